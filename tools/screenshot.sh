@@ -4,18 +4,28 @@
 # docs/screenshot.png. Needs the demo build (bash tools/demo.sh builds it) and
 # xvfb, xauth, xdotool, imagemagick and fonts-noto-cjk.
 #
-#   bash tools/screenshot.sh [ACCOUNT]     (default vrenlo_shop)
+#   bash tools/screenshot.sh [ACCOUNT]     (default bigmall_store)
+#
+# DSR_DEMO_BIN and DSR_DEMO_PORT name another build of the demo and the port
+# its addresses point at (default build/demo and 18080).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ -z "${INSIDE_XVFB:-}" ]]; then
   INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x600x24" bash "$0" "$@"
 fi
-account=${1:-vrenlo_shop}
-bin=build/demo
+account=${1:-bigmall_store}
+bin=${DSR_DEMO_BIN:-build/demo}
 
-"$bin/tools/dsrscope-simulator" --port 18080 > /dev/null &
+port=${DSR_DEMO_PORT:-18080}
+"$bin/tools/dsrscope-simulator" --port "$port" > /dev/null &
 simulator=$!
+# The tool reads the announcement at start: the simulator must listen first.
+for _ in $(seq 50); do
+  kill -0 "$simulator" 2>/dev/null || { echo "The simulator did not start." >&2; exit 1; }
+  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
+  sleep 0.1
+done
 "$bin/app/dsrscope" &
 tool=$!
 trap 'kill "$tool" "$simulator" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
