@@ -38,6 +38,15 @@ void Echo(const httplib::Request& req, httplib::Response& res) {
   res.set_content(out, "text/plain");
 }
 
+// "/<area>" of a route whose first group is the area. Appended, not
+// prepended: a literal + a temporary std::string inserts at its front, which
+// GCC 12 at -O2 reports as an overlapping copy (-Wrestrict), falsely.
+std::string AreaPath(const httplib::Request& req) {
+  std::string path = "/";
+  path += req.matches[1].str();
+  return path;
+}
+
 // Counts the connections whose first byte is 0x16, a TLS handshake record.
 void CountTlsHellos(int port) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -97,7 +106,7 @@ int main(int argc, char** argv) {
   });
   // /<area>/login: cookies for the area, whose name keeps each run apart.
   server.Get(R"(/(\w+)/login)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string area = "/" + req.matches[1].str();
+    const std::string area = AreaPath(req);
     res.set_header("Set-Cookie", "sid=abc; path=" + area);
     res.set_header("Set-Cookie", "cart=9; Path=" + area + "/shop");
     res.set_header("Set-Cookie",
@@ -105,17 +114,19 @@ int main(int argc, char** argv) {
     res.set_content("in", "text/plain");
   });
   server.Get(R"(/(\w+)/logout)", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_header("Set-Cookie", "sid=; path=/" + req.matches[1].str() +
-                                     "; expires=Thu, 01 Jan 1970 00:00:00 GMT");
+    const std::string area = AreaPath(req);
+    res.set_header("Set-Cookie", "sid=; path=" + area + "; expires=Thu, 01 Jan 1970 00:00:00 GMT");
     res.set_content("out", "text/plain");
   });
   server.Get(R"(/(\w+)/moved)", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_header("Set-Cookie", "moved=1; path=/" + req.matches[1].str());
-    res.set_redirect("/" + req.matches[1].str() + "/echo/new");
+    const std::string area = AreaPath(req);
+    res.set_header("Set-Cookie", "moved=1; path=" + area);
+    res.set_redirect(area + "/echo/new");
   });
   server.Get(R"(/(\w+)/(.*/)?echo.*)", Echo);
   server.Get(R"(/(\w+)/big-header)", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_header("Set-Cookie", "big=1; path=/" + req.matches[1].str());
+    const std::string area = AreaPath(req);
+    res.set_header("Set-Cookie", "big=1; path=" + area);
     res.set_header("X-Pad", std::string(1100, 'p'));
     res.set_content("body", "text/plain");
   });
