@@ -2,8 +2,8 @@
 # Start-up time of the tool against the simulator, beside a minimal Qt window
 # program, each from process start to its window exposed on screen; N runs of
 # each, alternating; prints the medians, their ratio and the tool's peak
-# memory. Needs the demo build (bash tools/demo.sh builds it) and, without a
-# display, xvfb-run.
+# memory. Needs the demo configuration (bash tools/demo.sh makes it), whose
+# two timing programs it builds, and, without a display, xvfb-run.
 #
 #   bash tools/startup_bench.sh [N]      (default N = 21)
 set -euo pipefail
@@ -14,6 +14,7 @@ bin=build/demo
 if [[ -z "${DISPLAY:-}" && -z "${INSIDE_XVFB:-}" ]]; then
   INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
 fi
+cmake --build --preset demo --target dsrscope-startup-probe dsrscope-minimal-window -j2 >/dev/null
 
 "$bin/tools/dsrscope-simulator" --port 18080 > /dev/null &
 simulator=$!
