@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -356,10 +357,32 @@ TEST(MainWindow, EmptyAccountGivesTheMessageWithoutBusyCursor) {
 
 void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 
+namespace {
+
+// The face the widths are measured in: Noto Sans CJK SC, from Debian's
+// fonts-noto-cjk (tools/install-deps.sh build installs it). Without it the
+// Chinese texts fall back to whatever face the machine has, or to none, and
+// the widths tested mean nothing: every test fails at once and says why.
+constexpr char kMeasuredFace[] = "Noto Sans CJK SC";
+
+class MeasuredFace : public testing::Environment {
+ public:
+  void SetUp() override {
+    const QFont face(QString::fromLatin1(kMeasuredFace));
+    ASSERT_EQ(QFontInfo(face).family(), face.family())
+        << "the window tests measure text in " << kMeasuredFace
+        << ", which this machine does not have (Debian package fonts-noto-cjk)";
+    QApplication::setFont(face);
+  }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // No screen needed; also when the test runs outside CTest.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   testing::InitGoogleTest(&argc, argv);
+  testing::AddGlobalTestEnvironment(new MeasuredFace);
   return RUN_ALL_TESTS();
 }

@@ -1,29 +1,44 @@
 #!/usr/bin/env bash
-# Installs, on Debian 12, the packages that the build needs and that are not
-# installed yet. `install-deps.sh build` for building and testing; `demo` adds
-# what the window needs on screen or under Xvfb; `package` what building and
-# checking the Debian package needs; `icons` what tools/icons.sh needs;
-# `windows` what the Windows cross-build and its tests under Wine need.
+# Installs, on Debian 12, the packages that a task needs and that are not
+# installed yet:
+#
+#   install-deps.sh build        building and running the tests (the default)
+#   install-deps.sh demo         building the programs and showing the window
+#   install-deps.sh screenshot   the demo under Xvfb, driven and captured
+#   install-deps.sh package      building and checking the Debian package
+#   install-deps.sh windows      the Windows cross-build and its tests under Wine
+#   install-deps.sh fuzz         the libFuzzer targets (clang)
+#   install-deps.sh icons        tools/icons.sh
+#
+# Every set holds all that its task needs on a fresh machine: no task leans
+# on what another one installed.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config clang-format googletest libgtest-dev libgmock-dev
-  libbenchmark-dev qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev)
-if [[ "${1:-build}" == demo ]]; then
-  packages+=(qt6-qpa-plugins fonts-noto-cjk xvfb xauth)
-fi
-if [[ "${1:-build}" == package ]]; then
-  packages+=(dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db)
-fi
-if [[ "${1:-build}" == icons ]]; then
-  packages+=(librsvg2-bin)
-fi
-if [[ "${1:-build}" == windows ]]; then
-  packages+=(g++-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth fonts-noto-cjk xdotool imagemagick)
-fi
-# `fuzz` adds clang and its libFuzzer runtime, for the fuzz preset.
-if [[ "${1:-build}" == fuzz ]]; then
-  packages+=(clang-14 libclang-rt-14-dev)
-fi
+task=${1:-build}
+# What every build of the programs needs.
+programs=(g++ cmake make pkg-config qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev)
+# The window on screen: Qt's X11 and Wayland plugins, a face with Chinese.
+window=(qt6-qpa-plugins fonts-noto-cjk)
+# The tests and benchmarks; the Qt window tests measure text in Noto Sans CJK SC.
+tests=("${programs[@]}" clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-cjk)
+case "$task" in
+  build) packages=("${tests[@]}") ;;
+  demo) packages=("${programs[@]}" "${window[@]}") ;;
+  screenshot) packages=("${programs[@]}" "${window[@]}" xvfb xauth xdotool imagemagick) ;;
+  package)
+    packages=("${tests[@]}" dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db)
+    ;;
+  windows)
+    packages=("${tests[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth xdotool imagemagick)
+    ;;
+  fuzz) packages=("${tests[@]}" clang-14 libclang-rt-14-dev) ;;
+  icons) packages=(librsvg2-bin) ;;
+  *)
+    echo "usage: install-deps.sh [build|demo|screenshot|package|windows|fuzz|icons]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The README's screenshot: the demo build under Xvfb against the simulator, an
 # account typed, 1.查询 and 2.计算 pressed, the window captured to
-# docs/screenshot.png. Needs the demo build (bash tools/demo.sh builds it) and
-# xvfb, xauth, xdotool, imagemagick and fonts-noto-cjk.
+# docs/screenshot.png. Needs the demo build (bash tools/demo.sh builds it);
+# installs what it drives the window with.
 #
 #   bash tools/screenshot.sh [ACCOUNT]     (default bigmall_store)
 #
@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ -z "${INSIDE_XVFB:-}" ]]; then
+  bash tools/install-deps.sh screenshot
   INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x600x24" bash "$0" "$@"
 fi
 account=${1:-bigmall_store}
