@@ -15,6 +15,10 @@ cmake --build --preset demo -j2
 
 bin=build/demo
 port=18080
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  echo "Port $port on 127.0.0.1 is taken by another program; the demo's simulator needs it." >&2
+  exit 1
+fi
 "$bin/tools/dsrscope-simulator" --port "$port" &
 simulator=$!
 trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true' EXIT
