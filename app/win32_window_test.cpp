@@ -178,6 +178,29 @@ int TextWidth(HWND label) {
   return size.cx;
 }
 
+// The face that the label's font maps to, and how many characters of `text`
+// it has no glyph for.
+struct MappedFace {
+  std::wstring name;
+  int missing = 0;
+};
+
+MappedFace FaceOf(HWND label, const std::wstring& text) {
+  HDC dc = GetDC(label);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  MappedFace face;
+  wchar_t name[LF_FACESIZE] = {};
+  GetTextFaceW(dc, LF_FACESIZE, name);
+  face.name = name;
+  std::vector<WORD> glyphs(text.size());
+  GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                   GGI_MARK_NONEXISTING_GLYPHS);
+  for (WORD g : glyphs) face.missing += g == 0xFFFF ? 1 : 0;
+  SelectObject(dc, old);
+  ReleaseDC(label, dc);
+  return face;
+}
+
 // The text of the label's tooltip; empty when it has none.
 std::wstring TooltipText(const MainWindow& w, HWND label) {
   if (w.tooltip == nullptr) return L"";
@@ -193,6 +216,13 @@ std::wstring TooltipText(const MainWindow& w, HWND label) {
 }
 
 TEST_F(Win32WindowTest, LabelsShowTheWidestTextsWholeOrCutWithATooltip) {
+  // The widths are of Chinese texts, measured in the face that the window's
+  // font maps to: under Wine, Noto Sans CJK SC (Debian's fonts-noto-cjk,
+  // which tools/install-deps.sh windows installs). A face without the
+  // glyphs would make every width below meaningless.
+  const MappedFace face = FaceOf(Of(Control::标签6), L"找不到该卖家请检查帐号名称");
+  ASSERT_EQ(face.missing, 0) << "the window's font maps to " << face.name
+                             << ", which has no Chinese glyphs (Debian package fonts-noto-cjk)";
   const struct {
     Control label;
     std::string text;
