@@ -7,6 +7,7 @@
 #   bash tools/demo.sh [ACCOUNT...]   ACCOUNT: for the run without a display
 #                                     (default vrenlo_shop)
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh demo
@@ -15,20 +16,8 @@ cmake --build --preset demo -j2
 
 bin=build/demo
 port=18080
-if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
-  echo "Port $port on 127.0.0.1 is taken by another program; the demo's simulator needs it." >&2
-  exit 1
-fi
-"$bin/tools/dsrscope-simulator" --port "$port" &
-simulator=$!
-trap 'kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true' EXIT
-
-# Up to 5 seconds for the simulator to listen.
-for _ in $(seq 50); do
-  kill -0 "$simulator" 2>/dev/null || { echo "The simulator did not start (is port $port taken?)." >&2; exit 1; }
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
+# The simulator prints its seeded accounts.
+start_server --stdout "$port" "the demo's simulator" "$bin/tools/dsrscope-simulator" --port "$port"
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   accounts=("${@:-vrenlo_shop}")
