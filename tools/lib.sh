@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Routines shared by the scripts in tools/, sourced by bash scripts that run
 # under `set -euo pipefail`. Source it first, before any `cd`:
 #
@@ -56,9 +57,10 @@ stop_process() {
 # first, or when nothing listens after 5 seconds.
 #   --stdout     COMMAND's standard output goes to the script's
 #   --log FILE   COMMAND's output and errors go to FILE, shown if it fails
-#   --detach     the server outlives the script (a CTest fixture's)
+#   --detach     once it listens, the server outlives the script (a CTest
+#                fixture's); until then it is stopped on the way out
 start_server() {
-  local output=null log= detach=
+  local output=null log='' detach=''
   while [[ $1 == --* ]]; do
     case $1 in
       --stdout) output=stdout ;;
@@ -79,10 +81,14 @@ start_server() {
     log) "$@" >"$log" 2>&1 </dev/null & ;;
   esac
   server_pid=$!
-  [[ -n $detach ]] || on_exit stop_process "$server_pid"
+  on_exit stop_process "$server_pid"
   local _
   for _ in $(seq 50); do
-    port_answers "$port" && return 0
+    if port_answers "$port"; then
+      # The clean-up just registered is the last one.
+      [[ -z $detach ]] || unset '_lib_cleanups[-1]'
+      return 0
+    fi
     if ! kill -0 "$server_pid" 2>/dev/null; then
       [[ -z $log ]] || cat "$log" >&2
       die "Could not start $name: it ended before it listened on 127.0.0.1:$port."
@@ -137,9 +143,9 @@ windows_demo_build() {
   windows_demo=build/windows-demo
   if [[ "$port" != 18080 ]]; then
     windows_demo=build/windows-demo-$port
-    options=(-B "$windows_demo" -DDSR_PROFILE_HOST=127.0.0.1:$port -DDSR_RATING_HOST=127.0.0.1:$port
-      -DDSR_ANNOUNCEMENT_ADDRESS=http://127.0.0.1:$port/announce.html
-      -DDSR_MAKER_FORUM_HOST=127.0.0.1:$port)
+    options=(-B "$windows_demo" "-DDSR_PROFILE_HOST=127.0.0.1:$port" "-DDSR_RATING_HOST=127.0.0.1:$port"
+      "-DDSR_ANNOUNCEMENT_ADDRESS=http://127.0.0.1:$port/announce.html"
+      "-DDSR_MAKER_FORUM_HOST=127.0.0.1:$port")
   fi
   cmake --preset windows-demo "${options[@]}" >/dev/null
   cmake --build "$windows_demo" --target dsrscope -j2
