@@ -6,6 +6,7 @@
 #
 #   bash tools/package_check.sh [PORT]    PORT: the simulator's (default 18580)
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
 
 port=${1:-18580}
@@ -16,12 +17,7 @@ echo "== lintian"
 lintian --fail-on error,warning --info --display-info "$deb"
 
 tmp=$(mktemp -d)
-simulator=
-cleanup() {
-  [[ -n "$simulator" ]] && { kill "$simulator" 2>/dev/null || true; wait "$simulator" 2>/dev/null || true; }
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+on_exit rm -rf "$tmp"
 dpkg-deb -x "$deb" "$tmp/root"
 root=$tmp/root
 
@@ -56,13 +52,7 @@ file "$root/usr/bin/dsrscope-cli" | grep -q 'stripped' && ! file "$root/usr/bin/
 
 echo "== dsrscope-cli from the package against the simulator on 127.0.0.1:$port"
 cmake --build --preset release --target dsrscope-simulator -j"$(nproc)" >/dev/null
-build/release/tools/dsrscope-simulator --port "$port" >/dev/null &
-simulator=$!
-for _ in $(seq 50); do
-  kill -0 "$simulator" 2>/dev/null || { echo "The simulator did not start (is port $port taken?)." >&2; exit 1; }
-  (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
-  sleep 0.1
-done
+start_server "$port" "the simulator" build/release/tools/dsrscope-simulator --port "$port"
 
 # The configured hosts (HOST or HOST:PORT) routed to the simulator.
 cache() { sed -n "s/^$1:[A-Z]*=//p" build/release/CMakeCache.txt; }

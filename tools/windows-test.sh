@@ -3,19 +3,12 @@
 # runs the Windows tests under wine64 on Xvfb, in a fresh Wine prefix that is
 # removed afterwards. Usage: tools/windows-test.sh [preset ...]
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh windows
 jobs=$(nproc)
-export WINEDEBUG=-all
-WINEPREFIX=$(mktemp -d)
-export WINEPREFIX
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-cleanup() {
-  "$wineserver" -k 2>/dev/null || true
-  rm -rf "$WINEPREFIX"
-}
-trap cleanup EXIT
+fresh_wine_prefix
 
 # The window and fetch tests talk to native servers of the dev build.
 cmake --preset dev >/dev/null
