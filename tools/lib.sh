@@ -113,6 +113,7 @@ run_under_xvfb() {
 # WINEDEBUG=-all; `wine` is WINE (default: wine64) and `wineserver` the
 # server beside it. At exit every Wine process of the prefix is ended and the
 # prefix removed.
+# shellcheck disable=SC2120 # WINE is optional
 fresh_wine_prefix() {
   wine=${1:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
   wineserver=$(dirname "$wine")/wineserver
