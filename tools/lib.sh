@@ -58,7 +58,9 @@ stop_process() {
 #   --stdout     COMMAND's standard output goes to the script's
 #   --log FILE   COMMAND's output and errors go to FILE, shown if it fails
 #   --detach     once it listens, the server outlives the script (a CTest
-#                fixture's); until then it is stopped on the way out
+#                fixture's); until then it is stopped on the way out. Needs
+#                --log: a server that holds the script's output open would
+#                keep whoever reads it waiting
 start_server() {
   local output=null log='' detach=''
   while [[ $1 == --* ]]; do
@@ -70,6 +72,7 @@ start_server() {
     esac
     shift
   done
+  [[ -z $detach || -n $log ]] || die "start_server: --detach needs --log"
   local port=$1 name=$2
   shift 2
   if port_answers "$port"; then
