@@ -1,4 +1,3 @@
-# shellcheck shell=bash
 # Routines shared by the scripts in tools/, sourced by bash scripts that run
 # under `set -euo pipefail`. Source it first, before any `cd`:
 #
@@ -10,6 +9,7 @@
 # on every way out of the script (the end, a failed command, `exit`, a signal).
 # Call them from the script's own shell, not inside $(...) or a pipeline, whose
 # registrations would be lost.
+# shellcheck shell=bash
 
 _lib_script=$(realpath -- "$0")
 _lib_cleanups=()
