@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/gbk.h"
+#include "ratings/rows.h"
 
 namespace dsr {
 namespace {
@@ -239,7 +240,7 @@ std::string FormatTextResult(const CliAccountResult& result) {
   std::string out = result.account + "\n";
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const CliRating& r = result.ratings[i];
-    out += GbkToUtf8(Join({kDsrDimensions[i].nameCaption, r.resultLine, "  ", r.neededLine}));
+    out += GbkToUtf8(Join({kDsrWindowRows[i].nameCaption, r.resultLine, "  ", r.neededLine}));
     out += "\n";
   }
   return out;

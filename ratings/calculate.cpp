@@ -8,6 +8,7 @@
 #include "ratings/dsr.h"
 #include "ratings/five_star.h"
 #include "ratings/query.h"
+#include "ratings/rows.h"
 
 namespace dsr {
 
@@ -18,7 +19,7 @@ void ComputeFiveStarNeeds() {
   }
   std::array<Text, kDsrDimensions.size()> expected;
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    expected[i] = ReadEditText(kDsrDimensions[i].expectedBox);
+    expected[i] = ReadEditText(kDsrWindowRows[i].expectedBox);
     if (ParseInteger(expected[i]) >= 5) {
       ShowMessageBox("预估值不能为5或超过5，希望达到5分请输入4.99即可！！！");
       return;
@@ -35,8 +36,8 @@ void ComputeFiveStarNeeds() {
                    ? Text(kNoDataLine)
                    : FormatNeededLine(FiveStarsNeeded(score, raterCount, expected[i]));
   }
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    SetLabelCaption(kDsrDimensions[i].neededLabel, lines[i]);
+  for (std::size_t i = 0; i < kDsrWindowRows.size(); ++i) {
+    SetLabelCaption(kDsrWindowRows[i].neededLabel, lines[i]);
   }
 }
 

@@ -1,12 +1,11 @@
-// The three Detailed Seller Ratings: their page markers and window rows,
-// reading one of them out of a rating page, its result line, and the texts
-// kept between a query and a calculation.
+// The three Detailed Seller Ratings: their page markers, reading one of them
+// out of a rating page, its result line, and the texts kept between a query
+// and a calculation.
 #pragma once
 
 #include <array>
 #include <string_view>
 
-#include "app/controls.h"
 #include "text/text.h"
 
 namespace dsr {
@@ -14,26 +13,17 @@ namespace dsr {
 // The three ratings, in their fixed order.
 enum class DsrDimension { Description, Service, Shipping };
 
-// What binds a rating to its page marker and to the controls of its row.
+// What binds a rating to its page marker.
 struct DsrDimensionRow {
   DsrDimension dimension;
   // GBK text that precedes the rating's values on the rating page.
   std::string_view marker;
-  Control nameLabel;
-  // Caption of `nameLabel`; it begins with `marker`.
-  std::string_view nameCaption;
-  Control resultLabel;
-  Control expectedBox;
-  Control neededLabel;
 };
 
 inline constexpr std::array<DsrDimensionRow, 3> kDsrDimensions{{
-    {DsrDimension::Description, "宝贝与描述相符", Control::标签2, "宝贝与描述相符DSR当前值：",
-     Control::标签5, Control::编辑框2, Control::标签11},
-    {DsrDimension::Service, "卖家的服务态度", Control::标签3, "卖家的服务态度DSR当前值：",
-     Control::标签6, Control::编辑框3, Control::标签12},
-    {DsrDimension::Shipping, "卖家发货的速度", Control::标签4, "卖家发货的速度DSR当前值：",
-     Control::标签7, Control::编辑框4, Control::标签13},
+    {DsrDimension::Description, "宝贝与描述相符"},
+    {DsrDimension::Service, "卖家的服务态度"},
+    {DsrDimension::Shipping, "卖家发货的速度"},
 }};
 
 // The row of a rating.

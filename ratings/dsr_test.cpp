@@ -136,7 +136,6 @@ TEST(DsrDimensions, MarkersAndRows) {
     const DsrDimensionRow& row = kDsrDimensions[i];
     EXPECT_EQ(row.dimension, order[i]);
     EXPECT_EQ(row.marker, bytes[i]);
-    EXPECT_EQ(row.nameCaption, Join({row.marker, "DSR当前值："}));
     EXPECT_EQ(&DimensionRow(row.dimension), &row);
   }
 }

@@ -6,6 +6,7 @@
 #include "app/addresses.h"
 #include "app/controls.h"
 #include "app/window_ops.h"
+#include "ratings/rows.h"
 #include "text/between.h"
 #include "web/fetch.h"
 
@@ -89,12 +90,12 @@ void QuerySellerRatings() {
     RaterCountOf(session, d) = result.readings[i].raterCount;
     ScoreOf(session, d) = result.readings[i].score;
   }
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    SetLabelCaption(kDsrDimensions[i].resultLabel,
+  for (std::size_t i = 0; i < kDsrWindowRows.size(); ++i) {
+    SetLabelCaption(kDsrWindowRows[i].resultLabel,
                     FormatResultLine(result.readings[i], result.failures[i]));
   }
   // The counts of an earlier seller no longer belong to these lines.
-  for (const DsrDimensionRow& row : kDsrDimensions) SetLabelCaption(row.neededLabel, "");
+  for (const DsrWindowRow& row : kDsrWindowRows) SetLabelCaption(row.neededLabel, "");
 }
 
 }  // namespace dsr
