@@ -54,17 +54,22 @@ DsrReading ExtractDsrReading(std::string_view page, DsrDimension dimension) {
   reading.raterCount = TextBetween(dimensionBlock, kRaterCountLeft, kRaterCountRight);
   reading.score = TextBetween(dimensionBlock, kScoreLeft, kScoreRight);
   if (PositionOf(comparisonBlock, kHigherTest) != -1) {
-    reading.comparison =
-        Join({kHigherPrefix, TextBetween(comparisonBlock, kOverLeft, kValueRight)});
+    reading.direction = Direction::Higher;
+    reading.percentage = TextBetween(comparisonBlock, kOverLeft, kValueRight);
   } else {
-    reading.comparison =
-        Join({kLowerPrefix, TextBetween(comparisonBlock, kLowerLeft, kValueRight)});
+    reading.direction = Direction::Lower;
+    reading.percentage = TextBetween(comparisonBlock, kLowerLeft, kValueRight);
   }
   return reading;
 }
 
+Text ComparisonText(const DsrReading& reading) {
+  return Join(
+      {reading.direction == Direction::Higher ? kHigherPrefix : kLowerPrefix, reading.percentage});
+}
+
 Text FormatReadingLine(const DsrReading& reading) {
-  return Join({reading.score, "分--", reading.raterCount, "人--", reading.comparison});
+  return Join({reading.score, "分--", reading.raterCount, "人--", ComparisonText(reading)});
 }
 
 Text& RaterCountOf(SessionReadings& readings, DsrDimension dimension) {

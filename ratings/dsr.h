@@ -29,20 +29,29 @@ inline constexpr std::array<DsrDimensionRow, 3> kDsrDimensions{{
 // The row of a rating.
 const DsrDimensionRow& DimensionRow(DsrDimension dimension);
 
+// How a rating stands against the average of the seller's trade.
+enum class Direction { Higher, Lower };
+
 // One rating as cut from the rating page, unconverted and untrimmed.
 struct DsrReading {
   Text score;       // empty when its markers are missing
   Text raterCount;  // empty when its markers are missing
-  // "高于同行业" or "低于同行业" followed directly by the cut value, which
-  // may be empty; never empty itself.
-  Text comparison;
+  // Higher only when the page says the shop's score is above the trade's.
+  Direction direction = Direction::Lower;
+  // The figure cut after the direction's marker; empty when it is missing.
+  Text percentage;
 };
+
+// "高于同行业" or "低于同行业" by the reading's direction, followed directly by
+// its percentage.
+Text ComparisonText(const DsrReading& reading);
 
 // Reads one rating from the text of a rating page. Each rating is found from
 // the first occurrence of its own marker; missing markers give empty fields.
 DsrReading ExtractDsrReading(std::string_view page, DsrDimension dimension);
 
-// score, "分--", raterCount, "人--", comparison, with nothing between them.
+// score, "分--", raterCount, "人--", `ComparisonText`, with nothing between
+// them.
 Text FormatReadingLine(const DsrReading& reading);
 
 // The texts kept from the last query: for each rating its rater count and

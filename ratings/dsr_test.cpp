@@ -102,7 +102,7 @@ TEST(ExtractDsrReading, Table) {
     const DsrReading r = ExtractDsrReading(c.page, c.dimension);
     EXPECT_EQ(r.score, c.score) << c.name;
     EXPECT_EQ(r.raterCount, c.raterCount) << c.name;
-    EXPECT_EQ(r.comparison, c.comparison) << c.name;
+    EXPECT_EQ(ComparisonText(r), c.comparison) << c.name;
   }
 }
 
@@ -111,7 +111,9 @@ TEST(ExtractDsrReading, EmptyPageGivesEmptyReadings) {
     const DsrReading r = ExtractDsrReading("", row.dimension);
     EXPECT_EQ(r.score, "");
     EXPECT_EQ(r.raterCount, "");
-    EXPECT_EQ(r.comparison, "低于同行业");
+    EXPECT_EQ(r.direction, Direction::Lower);
+    EXPECT_EQ(r.percentage, "");
+    EXPECT_EQ(ComparisonText(r), "低于同行业");
   }
 }
 

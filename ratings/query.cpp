@@ -66,9 +66,7 @@ Text FormatResultLine(const DsrReading& reading, QueryFailure failure) {
     }
     return Text(kBlockNotFoundLine);
   }
-  // The comparison is its ten-byte prefix and the figure cut after it.
-  constexpr std::size_t kComparisonPrefix = 10;
-  if (reading.comparison.size() <= kComparisonPrefix) {
+  if (reading.percentage.empty()) {
     return Join({reading.score, "分--", reading.raterCount, "人"});
   }
   return FormatReadingLine(reading);
