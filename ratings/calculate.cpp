@@ -6,7 +6,7 @@
 #include "app/controls.h"
 #include "app/window_ops.h"
 #include "ratings/dsr.h"
-#include "ratings/five_star.h"
+#include "ratings/needed.h"
 #include "ratings/query.h"
 #include "ratings/rows.h"
 
@@ -29,12 +29,7 @@ void ComputeFiveStarNeeds() {
   std::array<Text, kDsrDimensions.size()> lines;
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const DsrDimension d = kDsrDimensions[i].dimension;
-    const Text& score = ScoreOf(session, d);
-    const Text& raterCount = RaterCountOf(session, d);
-    // A count from a reading that is not there would answer nothing.
-    lines[i] = score.empty() || raterCount.empty()
-                   ? Text(kNoDataLine)
-                   : FormatNeededLine(FiveStarsNeeded(score, raterCount, expected[i]));
+    lines[i] = NeededCountOf(ScoreOf(session, d), RaterCountOf(session, d), expected[i]).line;
   }
   for (std::size_t i = 0; i < kDsrWindowRows.size(); ++i) {
     SetLabelCaption(kDsrWindowRows[i].neededLabel, lines[i]);
