@@ -72,16 +72,28 @@ Text FormatReadingLine(const DsrReading& reading) {
   return Join({reading.score, "分--", reading.raterCount, "人--", ComparisonText(reading)});
 }
 
-Text& RaterCountOf(SessionReadings& readings, DsrDimension dimension) {
-  switch (dimension) {
-    case DsrDimension::Service:
-      return readings.serviceRaterCount;
-    case DsrDimension::Shipping:
-      return readings.shippingRaterCount;
-    case DsrDimension::Description:
-      break;
+namespace {
+
+const SessionFieldsRow& FieldsRow(DsrDimension dimension) {
+  for (const SessionFieldsRow& row : kSessionFields) {
+    if (row.dimension == dimension) return row;
   }
-  return readings.descriptionRaterCount;
+  return kSessionFields[0];
+}
+
+}  // namespace
+
+std::array<Text*, 2 * kSessionFields.size()> SessionFields(SessionReadings& readings) {
+  std::array<Text*, 2 * kSessionFields.size()> fields{};
+  for (std::size_t i = 0; i < kSessionFields.size(); ++i) {
+    fields[2 * i] = &(readings.*kSessionFields[i].raterCount);
+    fields[2 * i + 1] = &(readings.*kSessionFields[i].score);
+  }
+  return fields;
+}
+
+Text& RaterCountOf(SessionReadings& readings, DsrDimension dimension) {
+  return readings.*FieldsRow(dimension).raterCount;
 }
 
 const Text& RaterCountOf(const SessionReadings& readings, DsrDimension dimension) {
@@ -89,15 +101,7 @@ const Text& RaterCountOf(const SessionReadings& readings, DsrDimension dimension
 }
 
 Text& ScoreOf(SessionReadings& readings, DsrDimension dimension) {
-  switch (dimension) {
-    case DsrDimension::Service:
-      return readings.serviceScore;
-    case DsrDimension::Shipping:
-      return readings.shippingScore;
-    case DsrDimension::Description:
-      break;
-  }
-  return readings.descriptionScore;
+  return readings.*FieldsRow(dimension).score;
 }
 
 const Text& ScoreOf(const SessionReadings& readings, DsrDimension dimension) {

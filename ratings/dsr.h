@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "text/text.h"
@@ -64,6 +65,36 @@ struct SessionReadings {
   Text shippingRaterCount;
   Text shippingScore;
 };
+
+// The two fields of each rating, one row per rating in the order of
+// `kDsrDimensions`. Read row by row, rater count before score, the rows name
+// every field of `SessionReadings` once, in field order.
+struct SessionFieldsRow {
+  DsrDimension dimension;
+  Text SessionReadings::*raterCount;
+  Text SessionReadings::*score;
+};
+
+inline constexpr std::array<SessionFieldsRow, kDsrDimensions.size()> kSessionFields{{
+    {DsrDimension::Description, &SessionReadings::descriptionRaterCount,
+     &SessionReadings::descriptionScore},
+    {DsrDimension::Service, &SessionReadings::serviceRaterCount, &SessionReadings::serviceScore},
+    {DsrDimension::Shipping, &SessionReadings::shippingRaterCount, &SessionReadings::shippingScore},
+}};
+
+static_assert(sizeof(SessionReadings) == 2 * kSessionFields.size() * sizeof(Text),
+              "kSessionFields names every field of SessionReadings");
+static_assert(
+    [] {
+      for (std::size_t i = 0; i < kSessionFields.size(); ++i) {
+        if (kSessionFields[i].dimension != kDsrDimensions[i].dimension) return false;
+      }
+      return true;
+    }(),
+    "kSessionFields follows the order of kDsrDimensions");
+
+// All six fields, in field order.
+std::array<Text*, 2 * kSessionFields.size()> SessionFields(SessionReadings& readings);
 
 // The rater count / score field of a rating.
 Text& RaterCountOf(SessionReadings& readings, DsrDimension dimension);

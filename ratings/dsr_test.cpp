@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -156,6 +157,14 @@ TEST(SessionReadings, FieldsOfEachRating) {
   const SessionReadings& view = s;
   EXPECT_EQ(ScoreOf(view, DsrDimension::Shipping), "6");
   EXPECT_EQ(RaterCountOf(view, DsrDimension::Service), "3");
+}
+
+TEST(SessionReadings, EveryFieldInFieldOrder) {
+  SessionReadings s;
+  const std::array<Text*, 6> inOrder = {&s.descriptionRaterCount, &s.descriptionScore,
+                                        &s.serviceRaterCount,     &s.serviceScore,
+                                        &s.shippingRaterCount,    &s.shippingScore};
+  EXPECT_EQ(SessionFields(s), inOrder);
 }
 
 }  // namespace

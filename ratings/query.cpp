@@ -20,9 +20,7 @@ SessionReadings& CurrentSessionReadings() {
 }
 
 void ReleaseSessionValues() {
-  SessionReadings& r = CurrentSessionReadings();
-  for (Text* field : {&r.descriptionRaterCount, &r.descriptionScore, &r.serviceRaterCount,
-                      &r.serviceScore, &r.shippingRaterCount, &r.shippingScore}) {
+  for (Text* field : SessionFields(CurrentSessionReadings())) {
     if (!field->empty()) Text().swap(*field);  // frees its storage too
   }
 }
