@@ -11,12 +11,10 @@
 #include <sstream>
 
 #include "app/gbk.h"
+#include "ratings/rows.h"
 
 namespace dsr {
 namespace {
-
-constexpr std::string_view kHigherPrefix = "高于同行业";
-constexpr std::string_view kLowerPrefix = "低于同行业";
 
 // The value of an option written "--name VALUE" or "--name=VALUE"; `i` moves
 // past what it used. No value when `arg` is not that option.
@@ -93,20 +91,8 @@ std::string JsonNumberOrText(std::string_view gbk) {
 
 // "higher" or "lower" when the reading has a percentage, else empty.
 std::string_view DirectionOf(const DsrReading& r) {
-  if (r.comparison.starts_with(kHigherPrefix) && r.comparison.size() > kHigherPrefix.size()) {
-    return "higher";
-  }
-  if (r.comparison.starts_with(kLowerPrefix) && r.comparison.size() > kLowerPrefix.size()) {
-    return "lower";
-  }
-  return {};
-}
-
-// The percentage as read after the direction; empty when there is none.
-Text PercentageOf(const DsrReading& r) {
-  const std::string_view direction = DirectionOf(r);
-  if (direction.empty()) return Text();
-  return r.comparison.substr((direction == "higher" ? kHigherPrefix : kLowerPrefix).size());
+  if (r.percentage.empty()) return {};
+  return r.direction == Direction::Higher ? "higher" : "lower";
 }
 
 constexpr std::array<std::string_view, kDsrDimensions.size()> kCsvPrefixes = {
@@ -239,7 +225,7 @@ std::string FormatTextResult(const CliAccountResult& result) {
   std::string out = result.account + "\n";
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const CliRating& r = result.ratings[i];
-    out += GbkToUtf8(Join({kDsrDimensions[i].nameCaption, r.resultLine, "  ", r.neededLine}));
+    out += GbkToUtf8(Join({kDsrWindowRows[i].nameCaption, r.resultLine, "  ", r.neededLine}));
     out += "\n";
   }
   return out;
@@ -250,7 +236,7 @@ std::string FormatJsonResult(const CliAccountResult& result) {
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const CliRating& r = result.ratings[i];
     const std::string_view direction = DirectionOf(r.reading);
-    const Text percentage = PercentageOf(r.reading);
+    const Text& percentage = r.reading.percentage;
     if (i > 0) out += ",";
     out += "{\"name\":" + JsonString(GbkToUtf8(kDsrDimensions[i].marker));
     out += ",\"score\":" + JsonNumberOrText(r.reading.score);
@@ -283,8 +269,8 @@ std::string FormatCsvResult(const CliAccountResult& result) {
   std::string out = CsvField(result.account);
   for (const CliRating& r : result.ratings) {
     for (const Text& field :
-         {r.reading.score, r.reading.raterCount, Text(DirectionOf(r.reading)),
-          PercentageOf(r.reading), r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
+         {r.reading.score, r.reading.raterCount, Text(DirectionOf(r.reading)), r.reading.percentage,
+          r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
       out += ",";
       out += CsvField(GbkToUtf8(field));
     }

@@ -146,18 +146,24 @@ TEST(JsonString, EscapesQuotesBackslashesAndControls) {
 CliAccountResult MixedResult() {
   CliAccountResult r;
   r.account = "a,\"b\"";
-  r.ratings[0] = {{"4.8", "1234", "高于同行业12.34%"},
+  r.ratings[0] = {{"4.8", "1234", Direction::Higher, "12.34%"},
                   "4.8分--1234人--高于同行业12.34%",
                   "4.99",
                   23446,
                   "",
                   "所需5分单数：23446"};
-  r.ratings[1] = {
-      {"4.7", "1,230", "低于同行业"}, "4.7分--1,230人", "4.99999999", std::nullopt, "无法达到",
-      "所需5分单数：无法达到"};
-  r.ratings[2] = {
-      {"", "", "低于同行业"}, "无法读取评分，页面格式可能已改变", "04.9", std::nullopt, "无数据",
-      "所需5分单数：无数据"};
+  r.ratings[1] = {{"4.7", "1,230", Direction::Lower, ""},
+                  "4.7分--1,230人",
+                  "4.99999999",
+                  std::nullopt,
+                  "无法达到",
+                  "所需5分单数：无法达到"};
+  r.ratings[2] = {{"", "", Direction::Lower, ""},
+                  "无法读取评分，页面格式可能已改变",
+                  "04.9",
+                  std::nullopt,
+                  "无数据",
+                  "所需5分单数：无数据"};
   r.failure = "无法读取评分，页面格式可能已改变";
   return r;
 }
@@ -183,7 +189,8 @@ TEST(FormatResult, JsonGivesNumbersNullsAndReasons) {
 
   CliAccountResult read = MixedResult();
   read.failure.clear();
-  read.ratings[1].reading.comparison = "低于同行业5.67%";
+  read.ratings[1].reading.direction = Direction::Lower;
+  read.ratings[1].reading.percentage = "5.67%";
   const std::string json = FormatJsonResult(read);
   EXPECT_NE(json.find("\"direction\":\"lower\",\"percentage\":\"5.67%\""), std::string::npos);
   EXPECT_TRUE(json.ends_with(",\"failure\":null}\n")) << json;

@@ -6,8 +6,9 @@
 #include "app/controls.h"
 #include "app/window_ops.h"
 #include "ratings/dsr.h"
-#include "ratings/five_star.h"
+#include "ratings/needed.h"
 #include "ratings/query.h"
+#include "ratings/rows.h"
 
 namespace dsr {
 
@@ -18,7 +19,7 @@ void ComputeFiveStarNeeds() {
   }
   std::array<Text, kDsrDimensions.size()> expected;
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    expected[i] = ReadEditText(kDsrDimensions[i].expectedBox);
+    expected[i] = ReadEditText(kDsrWindowRows[i].expectedBox);
     if (ParseInteger(expected[i]) >= 5) {
       ShowMessageBox("预估值不能为5或超过5，希望达到5分请输入4.99即可！！！");
       return;
@@ -28,15 +29,10 @@ void ComputeFiveStarNeeds() {
   std::array<Text, kDsrDimensions.size()> lines;
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const DsrDimension d = kDsrDimensions[i].dimension;
-    const Text& score = ScoreOf(session, d);
-    const Text& raterCount = RaterCountOf(session, d);
-    // A count from a reading that is not there would answer nothing.
-    lines[i] = score.empty() || raterCount.empty()
-                   ? Text(kNoDataLine)
-                   : FormatNeededLine(FiveStarsNeeded(score, raterCount, expected[i]));
+    lines[i] = NeededCountOf(ScoreOf(session, d), RaterCountOf(session, d), expected[i]).line;
   }
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    SetLabelCaption(kDsrDimensions[i].neededLabel, lines[i]);
+  for (std::size_t i = 0; i < kDsrWindowRows.size(); ++i) {
+    SetLabelCaption(kDsrWindowRows[i].neededLabel, lines[i]);
   }
 }
 

@@ -54,29 +54,46 @@ DsrReading ExtractDsrReading(std::string_view page, DsrDimension dimension) {
   reading.raterCount = TextBetween(dimensionBlock, kRaterCountLeft, kRaterCountRight);
   reading.score = TextBetween(dimensionBlock, kScoreLeft, kScoreRight);
   if (PositionOf(comparisonBlock, kHigherTest) != -1) {
-    reading.comparison =
-        Join({kHigherPrefix, TextBetween(comparisonBlock, kOverLeft, kValueRight)});
+    reading.direction = Direction::Higher;
+    reading.percentage = TextBetween(comparisonBlock, kOverLeft, kValueRight);
   } else {
-    reading.comparison =
-        Join({kLowerPrefix, TextBetween(comparisonBlock, kLowerLeft, kValueRight)});
+    reading.direction = Direction::Lower;
+    reading.percentage = TextBetween(comparisonBlock, kLowerLeft, kValueRight);
   }
   return reading;
 }
 
+Text ComparisonText(const DsrReading& reading) {
+  return Join(
+      {reading.direction == Direction::Higher ? kHigherPrefix : kLowerPrefix, reading.percentage});
+}
+
 Text FormatReadingLine(const DsrReading& reading) {
-  return Join({reading.score, "分--", reading.raterCount, "人--", reading.comparison});
+  return Join({reading.score, "分--", reading.raterCount, "人--", ComparisonText(reading)});
+}
+
+namespace {
+
+const SessionFieldsRow& FieldsRow(DsrDimension dimension) {
+  for (const SessionFieldsRow& row : kSessionFields) {
+    if (row.dimension == dimension) return row;
+  }
+  return kSessionFields[0];
+}
+
+}  // namespace
+
+std::array<Text*, 2 * kSessionFields.size()> SessionFields(SessionReadings& readings) {
+  std::array<Text*, 2 * kSessionFields.size()> fields{};
+  for (std::size_t i = 0; i < kSessionFields.size(); ++i) {
+    fields[2 * i] = &(readings.*kSessionFields[i].raterCount);
+    fields[2 * i + 1] = &(readings.*kSessionFields[i].score);
+  }
+  return fields;
 }
 
 Text& RaterCountOf(SessionReadings& readings, DsrDimension dimension) {
-  switch (dimension) {
-    case DsrDimension::Service:
-      return readings.serviceRaterCount;
-    case DsrDimension::Shipping:
-      return readings.shippingRaterCount;
-    case DsrDimension::Description:
-      break;
-  }
-  return readings.descriptionRaterCount;
+  return readings.*FieldsRow(dimension).raterCount;
 }
 
 const Text& RaterCountOf(const SessionReadings& readings, DsrDimension dimension) {
@@ -84,15 +101,7 @@ const Text& RaterCountOf(const SessionReadings& readings, DsrDimension dimension
 }
 
 Text& ScoreOf(SessionReadings& readings, DsrDimension dimension) {
-  switch (dimension) {
-    case DsrDimension::Service:
-      return readings.serviceScore;
-    case DsrDimension::Shipping:
-      return readings.shippingScore;
-    case DsrDimension::Description:
-      break;
-  }
-  return readings.descriptionScore;
+  return readings.*FieldsRow(dimension).score;
 }
 
 const Text& ScoreOf(const SessionReadings& readings, DsrDimension dimension) {

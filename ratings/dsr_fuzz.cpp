@@ -60,9 +60,11 @@ dsr::DsrReading Reference(std::string_view page, std::string_view marker) {
   r.raterCount = fuzz::TextBetween(block, "共<span>", "</span>");
   r.score = fuzz::TextBetween(block, "title=\"", "分");
   if (fuzz::PositionOf(comparisonBlock, "店铺得分-同行业平均分") != -1) {
-    r.comparison = "高于同行业" + fuzz::TextBetween(comparisonBlock, " over\">", "<");
+    r.direction = dsr::Direction::Higher;
+    r.percentage = fuzz::TextBetween(comparisonBlock, " over\">", "<");
   } else {
-    r.comparison = "低于同行业" + fuzz::TextBetween(comparisonBlock, " lower\">", "<");
+    r.direction = dsr::Direction::Lower;
+    r.percentage = fuzz::TextBetween(comparisonBlock, " lower\">", "<");
   }
   return r;
 }
@@ -76,9 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const dsr::DsrReading expected = Reference(page, row.marker);
     FUZZ_CHECK(reading.score == expected.score);
     FUZZ_CHECK(reading.raterCount == expected.raterCount);
-    FUZZ_CHECK(reading.comparison == expected.comparison);
+    FUZZ_CHECK(reading.direction == expected.direction);
+    FUZZ_CHECK(reading.percentage == expected.percentage);
+    const std::string comparison =
+        (reading.direction == dsr::Direction::Higher ? "高于同行业" : "低于同行业") +
+        reading.percentage;
+    FUZZ_CHECK(dsr::ComparisonText(reading) == comparison);
     const dsr::Text line = dsr::FormatReadingLine(reading);
-    FUZZ_CHECK(line == reading.score + "分--" + reading.raterCount + "人--" + reading.comparison);
+    FUZZ_CHECK(line == reading.score + "分--" + reading.raterCount + "人--" + comparison);
     FUZZ_CHECK(!fuzz::HasZero(line));
   }
   return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -102,7 +103,7 @@ TEST(ExtractDsrReading, Table) {
     const DsrReading r = ExtractDsrReading(c.page, c.dimension);
     EXPECT_EQ(r.score, c.score) << c.name;
     EXPECT_EQ(r.raterCount, c.raterCount) << c.name;
-    EXPECT_EQ(r.comparison, c.comparison) << c.name;
+    EXPECT_EQ(ComparisonText(r), c.comparison) << c.name;
   }
 }
 
@@ -111,7 +112,9 @@ TEST(ExtractDsrReading, EmptyPageGivesEmptyReadings) {
     const DsrReading r = ExtractDsrReading("", row.dimension);
     EXPECT_EQ(r.score, "");
     EXPECT_EQ(r.raterCount, "");
-    EXPECT_EQ(r.comparison, "低于同行业");
+    EXPECT_EQ(r.direction, Direction::Lower);
+    EXPECT_EQ(r.percentage, "");
+    EXPECT_EQ(ComparisonText(r), "低于同行业");
   }
 }
 
@@ -136,7 +139,6 @@ TEST(DsrDimensions, MarkersAndRows) {
     const DsrDimensionRow& row = kDsrDimensions[i];
     EXPECT_EQ(row.dimension, order[i]);
     EXPECT_EQ(row.marker, bytes[i]);
-    EXPECT_EQ(row.nameCaption, Join({row.marker, "DSR当前值："}));
     EXPECT_EQ(&DimensionRow(row.dimension), &row);
   }
 }
@@ -155,6 +157,14 @@ TEST(SessionReadings, FieldsOfEachRating) {
   const SessionReadings& view = s;
   EXPECT_EQ(ScoreOf(view, DsrDimension::Shipping), "6");
   EXPECT_EQ(RaterCountOf(view, DsrDimension::Service), "3");
+}
+
+TEST(SessionReadings, EveryFieldInFieldOrder) {
+  SessionReadings s;
+  const std::array<Text*, 6> inOrder = {&s.descriptionRaterCount, &s.descriptionScore,
+                                        &s.serviceRaterCount,     &s.serviceScore,
+                                        &s.shippingRaterCount,    &s.shippingScore};
+  EXPECT_EQ(SessionFields(s), inOrder);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/addresses.h"
 #include "app/controls.h"
 #include "app/window_ops.h"
+#include "ratings/rows.h"
 #include "text/between.h"
 #include "web/fetch.h"
 
@@ -19,9 +20,7 @@ SessionReadings& CurrentSessionReadings() {
 }
 
 void ReleaseSessionValues() {
-  SessionReadings& r = CurrentSessionReadings();
-  for (Text* field : {&r.descriptionRaterCount, &r.descriptionScore, &r.serviceRaterCount,
-                      &r.serviceScore, &r.shippingRaterCount, &r.shippingScore}) {
+  for (Text* field : SessionFields(CurrentSessionReadings())) {
     if (!field->empty()) Text().swap(*field);  // frees its storage too
   }
 }
@@ -65,9 +64,7 @@ Text FormatResultLine(const DsrReading& reading, QueryFailure failure) {
     }
     return Text(kBlockNotFoundLine);
   }
-  // The comparison is its ten-byte prefix and the figure cut after it.
-  constexpr std::size_t kComparisonPrefix = 10;
-  if (reading.comparison.size() <= kComparisonPrefix) {
+  if (reading.percentage.empty()) {
     return Join({reading.score, "分--", reading.raterCount, "人"});
   }
   return FormatReadingLine(reading);
@@ -89,12 +86,12 @@ void QuerySellerRatings() {
     RaterCountOf(session, d) = result.readings[i].raterCount;
     ScoreOf(session, d) = result.readings[i].score;
   }
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    SetLabelCaption(kDsrDimensions[i].resultLabel,
+  for (std::size_t i = 0; i < kDsrWindowRows.size(); ++i) {
+    SetLabelCaption(kDsrWindowRows[i].resultLabel,
                     FormatResultLine(result.readings[i], result.failures[i]));
   }
   // The counts of an earlier seller no longer belong to these lines.
-  for (const DsrDimensionRow& row : kDsrDimensions) SetLabelCaption(row.neededLabel, "");
+  for (const DsrWindowRow& row : kDsrWindowRows) SetLabelCaption(row.neededLabel, "");
 }
 
 }  // namespace dsr

@@ -53,7 +53,7 @@ inline constexpr std::string_view kSellerNotFoundLine = "找不到该卖家，�
 inline constexpr std::string_view kBlockNotFoundLine = "无法读取评分，页面格式可能已改变";
 
 // The result line of one rating: the failure's line when the score is empty;
-// score, "分--", rater count and "人" when the comparison holds no figure;
+// score, "分--", rater count and "人" when the reading has no percentage;
 // else `FormatReadingLine`.
 Text FormatResultLine(const DsrReading& reading, QueryFailure failure);
 

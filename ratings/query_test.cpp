@@ -260,7 +260,7 @@ TEST_F(QuerySellerRatingsTest, FetchSellerReadingsSaysWhyEachRowIsEmpty) {
     const SellerQueryResult r = FetchSellerReadings(c.account);
     EXPECT_EQ(r.failures, c.failures);
   }
-  EXPECT_EQ(FetchSellerReadings("shop").readings[1].comparison, "低于同行业5.67");
+  EXPECT_EQ(ComparisonText(FetchSellerReadings("shop").readings[1]), "低于同行业5.67");
   // No window operation but the fetch's own; nothing kept.
   EXPECT_EQ(window.texts, textsBefore);
   EXPECT_THAT(window.messages, ::testing::IsEmpty());
@@ -268,20 +268,21 @@ TEST_F(QuerySellerRatingsTest, FetchSellerReadingsSaysWhyEachRowIsEmpty) {
 }
 
 TEST(FormatResultLine, FailureLinesAndAComparisonWithoutAFigure) {
+  constexpr Direction Higher = Direction::Higher;
+  constexpr Direction Lower = Direction::Lower;
   const struct {
     DsrReading reading;
     QueryFailure failure;
     const char* line;
   } cases[] = {
-      {{"4.8", "1234", "高于同行业12.34%"}, QueryFailure::None, "4.8分--1234人--高于同行业12.34%"},
-      {{"4.8", "1234", "高于同行业"}, QueryFailure::None, "4.8分--1234人"},
-      {{"4.8", "", "低于同行业"}, QueryFailure::None, "4.8分--人"},
-      {{"", "", "低于同行业"}, QueryFailure::NoConnection, "无法连接淘宝网，请检查网络连接"},
-      {{"", "", "低于同行业"}, QueryFailure::SellerNotFound, "找不到该卖家，请检查帐号名称"},
-      {{"", "1234", "低于同行业1"},
-       QueryFailure::BlockNotFound,
-       "无法读取评分，页面格式可能已改变"},
-      {{"", "", "低于同行业"}, QueryFailure::None, "无法读取评分，页面格式可能已改变"},
+      {{"4.8", "1234", Higher, "12.34%"}, QueryFailure::None, "4.8分--1234人--高于同行业12.34%"},
+      {{"4.8", "1234", Lower, "0.5%"}, QueryFailure::None, "4.8分--1234人--低于同行业0.5%"},
+      {{"4.8", "1234", Higher, ""}, QueryFailure::None, "4.8分--1234人"},
+      {{"4.8", "", Lower, ""}, QueryFailure::None, "4.8分--人"},
+      {{"", "", Lower, ""}, QueryFailure::NoConnection, "无法连接淘宝网，请检查网络连接"},
+      {{"", "", Lower, ""}, QueryFailure::SellerNotFound, "找不到该卖家，请检查帐号名称"},
+      {{"", "1234", Lower, "1"}, QueryFailure::BlockNotFound, "无法读取评分，页面格式可能已改变"},
+      {{"", "", Lower, ""}, QueryFailure::None, "无法读取评分，页面格式可能已改变"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatResultLine(c.reading, c.failure), c.line) << c.line;

@@ -22,7 +22,7 @@ TEST(SimulatorPages, RatingPageReadsAsSeeded) {
       }
       EXPECT_EQ(reading.score, r.score) << seller.account << " " << i;
       EXPECT_EQ(reading.raterCount, r.raterCount) << seller.account << " " << i;
-      EXPECT_EQ(reading.comparison, (r.higher ? "高于同行业" : "低于同行业") + r.difference)
+      EXPECT_EQ(ComparisonText(reading), (r.higher ? "高于同行业" : "低于同行业") + r.difference)
           << seller.account << " " << i;
     }
   }
