@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/controls.h"
+#include "app/window/controls.h"
 #include "text/text.h"
 
 namespace dsr {

@@ -1,6 +1,6 @@
 // dsrscope-startup-probe: the windowed program, unchanged, with the start-up
 // timing hook of first_exposure.h; ends once its window has been exposed.
-#include "app/startup.h"
+#include "app/qt/startup.h"
 #include "tools/first_exposure.h"
 
 namespace {
