@@ -9,4 +9,4 @@ void InstallReporter() { dsr::InstallFirstExposureReporter(); }
 
 Q_COREAPP_STARTUP_FUNCTION(InstallReporter)
 
-int main(int argc, char** argv) { return dsr::RunProgram(argc, argv); }
+int main(int argc, char** argv) { return dsr::qt::RunProgram(argc, argv); }

@@ -16,7 +16,7 @@
 #include "app/window/gbk.h"
 #include "app/window/label_fit.h"
 
-namespace dsr {
+namespace dsr::qt {
 namespace {
 
 constexpr Qt::WindowFlags kFrameFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -200,4 +200,4 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   }
 }
 
-}  // namespace dsr
+}  // namespace dsr::qt

@@ -12,7 +12,7 @@
 #include "app/window/controls.h"
 #include "text/text.h"
 
-namespace dsr {
+namespace dsr::qt {
 
 // The caption: the maker's name, the forum host and the contact handle (GBK).
 Text WindowCaption();
@@ -101,4 +101,4 @@ class MainWindow : public QWidget {
   bool fitted_ = false;
 };
 
-}  // namespace dsr
+}  // namespace dsr::qt

@@ -23,7 +23,7 @@
 #include "tools/simulator_site.h"
 #include "web/curl_transport.h"
 
-namespace dsr {
+namespace dsr::qt {
 namespace {
 
 QString Q(const char16_t* utf16) { return QString::fromUtf16(utf16); }
@@ -353,7 +353,7 @@ TEST(MainWindow, EmptyAccountGivesTheMessageWithoutBusyCursor) {
 }
 
 }  // namespace
-}  // namespace dsr
+}  // namespace dsr::qt
 
 void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
 

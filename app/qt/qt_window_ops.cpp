@@ -11,7 +11,7 @@
 #include <QUrl>
 #include <cstdlib>
 
-namespace dsr {
+namespace dsr::qt {
 
 int InfoBoxMinimumWidth(const QFont& font) {
   // The caption, and room for the title bar's icon and buttons.
@@ -65,4 +65,4 @@ WindowOperations QtWindowOperations(MainWindow& window) {
   return ops;
 }
 
-}  // namespace dsr
+}  // namespace dsr::qt

@@ -4,7 +4,7 @@
 #include "app/qt/main_window.h"
 #include "app/window/window_ops.h"
 
-namespace dsr {
+namespace dsr::qt {
 
 // Operations on `window`, which must outlive their binding.
 WindowOperations QtWindowOperations(MainWindow& window);
@@ -18,4 +18,4 @@ void ShowInfoBox(std::string_view text);
 // title bar's buttons, so that a window manager does not hide the caption.
 int InfoBoxMinimumWidth(const QFont& font);
 
-}  // namespace dsr
+}  // namespace dsr::qt

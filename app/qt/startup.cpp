@@ -13,7 +13,7 @@
 #include "web/curl_transport.h"
 #include "web/transport.h"
 
-namespace dsr {
+namespace dsr::qt {
 
 int RunProgram(int argc, char** argv) {
   // First of all, so that every way of ending runs it, once.
@@ -45,4 +45,4 @@ int RunProgram(int argc, char** argv) {
   return 0;
 }
 
-}  // namespace dsr
+}  // namespace dsr::qt

@@ -1,7 +1,7 @@
 // Start-up and shut-down of the windowed program.
 #pragma once
 
-namespace dsr {
+namespace dsr::qt {
 
 // Registers the exit routine, builds the window hidden, runs the start-up
 // announcement, shows the window centred and runs the event loop until the
@@ -9,4 +9,4 @@ namespace dsr {
 // program name is handed to Qt.
 int RunProgram(int argc, char** argv);
 
-}  // namespace dsr
+}  // namespace dsr::qt

@@ -54,7 +54,7 @@ void Say(const std::string& what, const QString& text) {
 
 // With the window just shown: an account typed, 按钮1 pressed, and the window
 // closed by an event that the query's page fetch hands out.
-void CloseDuringQuery(dsr::MainWindow* window) {
+void CloseDuringQuery(dsr::qt::MainWindow* window) {
   window->编辑框1->setText(QString::fromUtf16(u"vrenlo_shop"));
   QTimer::singleShot(0, window, [window] { Say("closed", window->close() ? "yes" : "no"); });
   window->按钮1->click();
@@ -66,7 +66,7 @@ class Watcher : public QObject {
  public:
   bool eventFilter(QObject* object, QEvent* event) override {
     if (event->type() == QEvent::Show) {
-      if (auto* window = dynamic_cast<dsr::MainWindow*>(object); window && !windowShown) {
+      if (auto* window = dynamic_cast<dsr::qt::MainWindow*>(object); window && !windowShown) {
         windowShown = true;
         Say("window", "shown");
         if (scenario == "close-during-query") {
@@ -174,5 +174,5 @@ int main(int argc, char** argv) {
   static char reverse[] = "-reverse";
   char* qtArgv[] = {argv[0], scenario == "qt-options" ? reverse : nullptr, nullptr};
   int qtArgc = scenario == "qt-options" ? 2 : 1;
-  return dsr::RunProgram(qtArgc, qtArgv);
+  return dsr::qt::RunProgram(qtArgc, qtArgv);
 }

@@ -3,4 +3,6 @@
 
 #include "app/win32/win32_window.h"
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) { return dsr::RunProgram(instance); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+  return dsr::win32::RunProgram(instance);
+}

@@ -106,5 +106,5 @@ int main(int argc, char** argv) {
   }
   SetTimer(nullptr, 0, 10, AnswerBoxes);
   creationHook = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
-  return dsr::RunProgram(GetModuleHandleW(nullptr));
+  return dsr::win32::RunProgram(GetModuleHandleW(nullptr));
 }

@@ -20,7 +20,7 @@
 #include "web/transport.h"
 #include "web/wininet_transport.h"
 
-namespace dsr {
+namespace dsr::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"DsrscopeMainWindow";
@@ -425,4 +425,4 @@ int RunProgram(HINSTANCE instance) {
   return 0;
 }
 
-}  // namespace dsr
+}  // namespace dsr::win32

@@ -14,7 +14,7 @@
 #include "app/window/window_ops.h"
 #include "text/text.h"
 
-namespace dsr {
+namespace dsr::win32 {
 
 // Outer size of the window at 96 DPI, frame and title bar included.
 inline constexpr int kWindowWidth = 671;
@@ -77,4 +77,4 @@ void RunMessageLoop(MainWindow& w);
 // window is closed. Returns the exit code, 0.
 int RunProgram(HINSTANCE instance);
 
-}  // namespace dsr
+}  // namespace dsr::win32

@@ -19,7 +19,7 @@
 #include "web/url.h"
 #include "web/wininet_transport.h"
 
-namespace dsr {
+namespace dsr::win32 {
 namespace {
 
 RECT ClientRectOf(HWND control, HWND parent) {
@@ -337,4 +337,4 @@ TEST_F(Win32QueryTest, ClosingDuringAQueryLetsItFinishThenEndsTheLoop) {
 }
 
 }  // namespace
-}  // namespace dsr
+}  // namespace dsr::win32
