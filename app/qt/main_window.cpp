@@ -10,9 +10,8 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <limits>
-#include <string>
 
-#include "app/addresses.h"
+#include "app/window/buttons.h"
 #include "app/window/gbk.h"
 #include "app/window/label_fit.h"
 
@@ -21,10 +20,6 @@ namespace {
 
 constexpr Qt::WindowFlags kFrameFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                         Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
-
-bool IsRed(Control c) {
-  return c == Control::标签11 || c == Control::标签12 || c == Control::标签13;
-}
 
 void SetTextColour(QWidget* w, const QColor& colour) {
   QPalette palette = w->palette();
@@ -42,7 +37,7 @@ QWidget* CreateControl(const ControlInfo& info, QWidget* parent) {
       label->setTextInteractionFlags(Qt::NoTextInteraction);
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
       label->setWordWrap(false);
-      SetTextColour(label, IsRed(info.control) ? QColor(255, 0, 0) : QColor(0, 0, 0));
+      SetTextColour(label, info.red ? QColor(255, 0, 0) : QColor(0, 0, 0));
       return label;
     }
     case ControlKind::EditBox: {
@@ -63,11 +58,6 @@ QWidget* CreateControl(const ControlInfo& info, QWidget* parent) {
 
 }  // namespace
 
-Text WindowCaption() {
-  return std::string("Kestrin Vrenlo出品（") + std::string(kMakerForumHost) + ") →" +
-         std::string(kMakerContact);
-}
-
 QString ShownText(std::string_view gbk) { return QString::fromStdU16String(GbkToUtf16(gbk)); }
 
 Text TypedText(const QString& shown) { return Utf16ToGbk(shown.toStdU16String()); }
@@ -75,10 +65,8 @@ Text TypedText(const QString& shown) { return Utf16ToGbk(shown.toStdU16String())
 MainWindow::MainWindow() : QWidget(nullptr, kFrameFlags) {
   setWindowTitle(ShownText(WindowCaption()));
   setFixedSize(kWindowWidth, kWindowHeight);
-  // The control boxes are sized for small text: 11 pixels keeps a five-digit
-  // count and the longest row caption inside their boxes.
   QFont text = font();
-  text.setPixelSize(11);
+  text.setPixelSize(kFontPixels);
   setFont(text);
   for (const ControlInfo& info : kControlTable) {
     QWidget* w = CreateControl(info, this);
@@ -90,27 +78,15 @@ MainWindow::MainWindow() : QWidget(nullptr, kFrameFlags) {
     captions_[static_cast<int>(info.control)] = Text(info.startText);
     if (info.kind == ControlKind::Label) FitCaption(info.control);
   }
-  标签1 = Label(Control::标签1);
-  编辑框1 = EditBox(Control::编辑框1);
-  按钮1 = Button(Control::按钮1);
-  按钮2 = Button(Control::按钮2);
-  按钮3 = Button(Control::按钮3);
-  标签2 = Label(Control::标签2);
-  标签5 = Label(Control::标签5);
-  标签8 = Label(Control::标签8);
-  编辑框2 = EditBox(Control::编辑框2);
-  标签11 = Label(Control::标签11);
-  标签3 = Label(Control::标签3);
-  标签6 = Label(Control::标签6);
-  标签9 = Label(Control::标签9);
-  编辑框3 = EditBox(Control::编辑框3);
-  标签12 = Label(Control::标签12);
-  标签4 = Label(Control::标签4);
-  标签7 = Label(Control::标签7);
-  标签10 = Label(Control::标签10);
-  编辑框4 = EditBox(Control::编辑框4);
-  标签13 = Label(Control::标签13);
-  标签20 = Label(Control::标签20);
+  for (const ButtonAction& action : kButtonActions) {
+    connect(Button(action.button), &QPushButton::clicked, this, [this, &action] {
+      if (action.busy) {
+        RunBusy(action.handler);
+      } else {
+        action.handler();
+      }
+    });
+  }
 }
 
 QLabel* MainWindow::Label(Control c) const {

@@ -14,21 +14,15 @@
 
 namespace dsr::qt {
 
-// The caption: the maker's name, the forum host and the contact handle (GBK).
-Text WindowCaption();
-
 // A GBK text as the toolkit shows it, and what the user typed as GBK.
 QString ShownText(std::string_view gbk);
 Text TypedText(const QString& shown);
 
-// Outer size of the window, frame and title bar included.
-inline constexpr int kWindowWidth = 671;
-inline constexpr int kWindowHeight = 227;
-
 class MainWindow : public QWidget {
  public:
   // The window and its controls, all hidden, with the start texts; the
-  // window is not shown and the controls are not yet shown inside it.
+  // window is not shown and the controls are not yet shown inside it. Each
+  // button runs its handler of the button table (app/window/buttons.h).
   MainWindow();
 
   // Every control but 标签20 made visible inside the (still hidden) window.
@@ -42,10 +36,6 @@ class MainWindow : public QWidget {
   // line break as a space), fitted by the label-fitting rule.
   void SetCaption(Control label, std::string_view text);
 
-  // Runs a button's handler that may wait on the network: the window shows a
-  // busy cursor until it returns (nested calls keep it until the outermost
-  // one returns), except while a message box is open.
-  void RunBusy(void (*handler)());
   // Runs `open` (a modal box) with the normal cursor over the window.
   template <typename Open>
   void WithNormalCursor(Open open) {
@@ -60,28 +50,6 @@ class MainWindow : public QWidget {
   QLineEdit* EditBox(Control c) const;
   QPushButton* Button(Control c) const;
 
-  QLabel* 标签1;
-  QLineEdit* 编辑框1;
-  QPushButton* 按钮1;
-  QPushButton* 按钮2;
-  QPushButton* 按钮3;
-  QLabel* 标签2;
-  QLabel* 标签5;
-  QLabel* 标签8;
-  QLineEdit* 编辑框2;
-  QLabel* 标签11;
-  QLabel* 标签3;
-  QLabel* 标签6;
-  QLabel* 标签9;
-  QLineEdit* 编辑框3;
-  QLabel* 标签12;
-  QLabel* 标签4;
-  QLabel* 标签7;
-  QLabel* 标签10;
-  QLineEdit* 编辑框4;
-  QLabel* 标签13;
-  QLabel* 标签20;
-
  protected:
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -94,6 +62,10 @@ class MainWindow : public QWidget {
   // the window font where it fits, else a wider box, a smaller font, and at
   // last an ellipsis with the whole text as the tooltip.
   void FitCaption(Control label);
+  // Runs a button's handler that may wait on the network: the window shows a
+  // busy cursor until it returns (nested calls keep it until the outermost
+  // one returns), except while a message box is open.
+  void RunBusy(void (*handler)());
 
   std::array<QWidget*, kControlCount> widgets_{};
   std::array<Text, kControlCount> captions_{};

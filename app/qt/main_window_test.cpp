@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/addresses.h"
 #include "app/qt/qt_window_ops.h"
@@ -111,9 +113,9 @@ TEST(MainWindow, ControlsFollowTheControlTable) {
     EXPECT_EQ(w.Caption(info.control), info.startText);
   }
   // The named members are the table's controls.
-  EXPECT_EQ(w.编辑框1, w.Widget(Control::编辑框1));
-  EXPECT_EQ(w.标签13, w.Widget(Control::标签13));
-  EXPECT_EQ(w.标签20, w.Widget(Control::标签20));
+  EXPECT_EQ(w.EditBox(Control::编辑框1), w.Widget(Control::编辑框1));
+  EXPECT_EQ(w.Label(Control::标签13), w.Widget(Control::标签13));
+  EXPECT_EQ(w.Label(Control::标签20), w.Widget(Control::标签20));
 }
 
 TEST(MainWindow, FixedFrameCentredOnFirstShow) {
@@ -137,8 +139,8 @@ TEST(MainWindow, FixedFrameCentredOnFirstShow) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   EXPECT_EQ(w.frameGeometry(), QRect(screen.x() + (screen.width() - 671) / 2,
                                      screen.y() + (screen.height() - 227) / 2, 671, 227));
-  EXPECT_FALSE(w.标签20->isVisible());
-  EXPECT_TRUE(w.标签5->isVisible());
+  EXPECT_FALSE(w.Label(Control::标签20)->isVisible());
+  EXPECT_TRUE(w.Label(Control::标签5)->isVisible());
 }
 
 TEST(MainWindow, CaptionWithMarkupIsShownAsPlainText) {
@@ -146,9 +148,9 @@ TEST(MainWindow, CaptionWithMarkupIsShownAsPlainText) {
   const std::string markup = "<b>粗体</b> &amp; <a href=\"http://x\">链接</a>";
   SetLabelCaption(Control::标签20, markup);
   SetLabelVisible(Control::标签20, true);
-  EXPECT_EQ(bound.window.标签20->text(), ShownText(markup));
-  EXPECT_EQ(bound.window.标签20->textFormat(), Qt::PlainText);
-  EXPECT_FALSE(bound.window.标签20->isHidden());
+  EXPECT_EQ(bound.window.Label(Control::标签20)->text(), ShownText(markup));
+  EXPECT_EQ(bound.window.Label(Control::标签20)->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(bound.window.Label(Control::标签20)->isHidden());
   EXPECT_EQ(ReadLabelCaption(Control::标签20), markup);
 
   const auto seen = AcceptNextBox([&] { ShowMessageBox(markup); });
@@ -233,29 +235,29 @@ TEST(MainWindow, TheWidestTextsAreShownWholeOrCutWithATooltip) {
   }
   // A count that needs more than its 108 px grows before its font shrinks.
   SetLabelCaption(Control::标签11, "所需5分单数：245565");
-  if (QFontMetrics(w.font()).horizontalAdvance(w.标签11->text()) > 108) {
-    EXPECT_GT(w.标签11->width(), 108);
-    EXPECT_EQ(w.标签11->font().pixelSize(), w.font().pixelSize());
+  if (QFontMetrics(w.font()).horizontalAdvance(w.Label(Control::标签11)->text()) > 108) {
+    EXPECT_GT(w.Label(Control::标签11)->width(), 108);
+    EXPECT_EQ(w.Label(Control::标签11)->font().pixelSize(), w.font().pixelSize());
   }
   // A narrower client area (a frame taken off the outer size) refits the
   // labels to its new edge.
   SetLabelCaption(Control::标签11, "所需5分单数：245565012");
-  const int wide = w.标签11->width();
+  const int wide = w.Label(Control::标签11)->width();
   w.setFixedSize(660, 200);
-  EXPECT_LE(w.标签11->x() + w.标签11->width(), 660);
-  EXPECT_LT(w.标签11->width(), wide);
+  EXPECT_LE(w.Label(Control::标签11)->x() + w.Label(Control::标签11)->width(), 660);
+  EXPECT_LT(w.Label(Control::标签11)->width(), wide);
   ExpectShownWhole(w, Control::标签11, "所需5分单数：245565012");
   // A short text after a long one is back in its table box and font.
   SetLabelCaption(Control::标签11, "所需5分单数：0");
-  EXPECT_EQ(w.标签11->geometry(), QRect(540, 64, 108, 24));
-  EXPECT_EQ(w.标签11->font().pixelSize(), w.font().pixelSize());
-  EXPECT_TRUE(w.标签11->toolTip().isEmpty());
+  EXPECT_EQ(w.Label(Control::标签11)->geometry(), QRect(540, 64, 108, 24));
+  EXPECT_EQ(w.Label(Control::标签11)->font().pixelSize(), w.font().pixelSize());
+  EXPECT_TRUE(w.Label(Control::标签11)->toolTip().isEmpty());
 }
 
 TEST(MainWindow, LineBreaksShowAsSpaces) {
   BoundWindow bound;
   SetLabelCaption(Control::标签20, "第一行\r\n第二行\n第三行\r完");
-  EXPECT_EQ(bound.window.标签20->text(), Q(u"第一行 第二行 第三行 完"));
+  EXPECT_EQ(bound.window.Label(Control::标签20)->text(), Q(u"第一行 第二行 第三行 完"));
   EXPECT_EQ(ReadLabelCaption(Control::标签20), "第一行\r\n第二行\n第三行\r完");
 }
 
@@ -266,7 +268,7 @@ TEST(MainWindow, TextsPassThroughGbk) {
   // Committed by an input method, as Chinese text is typed.
   QInputMethodEvent typed;
   typed.setCommitString(Q(u"张记 a&b\U0001F600"));
-  QApplication::sendEvent(w.编辑框1, &typed);
+  QApplication::sendEvent(w.EditBox(Control::编辑框1), &typed);
   EXPECT_EQ(ReadEditText(Control::编辑框1), "张记 a&b?");
   EXPECT_EQ(ReadEditText(Control::编辑框2), "4.99");
   // A caption is kept byte for byte, also where it is not valid GBK, and
@@ -274,9 +276,9 @@ TEST(MainWindow, TextsPassThroughGbk) {
   EXPECT_EQ(ReadLabelCaption(Control::标签5), "");
   SetLabelCaption(Control::标签5, "4.8\xFF分");
   EXPECT_EQ(ReadLabelCaption(Control::标签5), "4.8\xFF分");
-  EXPECT_EQ(w.标签5->text(), Q(u"4.8\uFFFD分"));
+  EXPECT_EQ(w.Label(Control::标签5)->text(), Q(u"4.8\uFFFD分"));
   SetLabelCaption(Control::标签5, "");
-  EXPECT_EQ(w.标签5->text(), QString());
+  EXPECT_EQ(w.Label(Control::标签5)->text(), QString());
 }
 
 TEST(MainWindow, ButtonsFillTheLabelsFromTheSimulator) {
@@ -288,27 +290,25 @@ TEST(MainWindow, ButtonsFillTheLabelsFromTheSimulator) {
 
   BoundWindow bound;
   MainWindow& w = bound.window;
-  QObject::connect(w.按钮1, &QPushButton::clicked, &w, [&w] { w.RunBusy(QuerySellerRatings); });
-  QObject::connect(w.按钮2, &QPushButton::clicked, &w, [] { ComputeFiveStarNeeds(); });
   w.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
-  QTest::keyClicks(w.编辑框1, Q(u"vrenlo_shop"));
+  QTest::keyClicks(w.EditBox(Control::编辑框1), Q(u"vrenlo_shop"));
   // Handed out by the page fetch while the query waits.
   std::optional<Qt::CursorShape> cursorDuringQuery;
   QTimer::singleShot(0, &w, [&] { cursorDuringQuery = w.cursor().shape(); });
-  QTest::mouseClick(w.按钮1, Qt::LeftButton);
+  QTest::mouseClick(w.Button(Control::按钮1), Qt::LeftButton);
   EXPECT_EQ(cursorDuringQuery, Qt::WaitCursor);
   EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
-  EXPECT_EQ(w.标签5->text(), Q(u"4.8分--1234人--高于同行业12.34%"));
-  EXPECT_EQ(w.标签6->text(), Q(u"4.7分--1230人--低于同行业5.67%"));
-  EXPECT_EQ(w.标签7->text(), Q(u"4.9分--1229人--高于同行业20.01%"));
+  EXPECT_EQ(w.Label(Control::标签5)->text(), Q(u"4.8分--1234人--高于同行业12.34%"));
+  EXPECT_EQ(w.Label(Control::标签6)->text(), Q(u"4.7分--1230人--低于同行业5.67%"));
+  EXPECT_EQ(w.Label(Control::标签7)->text(), Q(u"4.9分--1229人--高于同行业20.01%"));
 
-  QTest::mouseClick(w.按钮2, Qt::LeftButton);
+  QTest::mouseClick(w.Button(Control::按钮2), Qt::LeftButton);
   // (4.99 x 1234 - 4.8 x 1234) / (5 - 4.99), and the same for the others.
-  EXPECT_EQ(w.标签11->text(), Q(u"所需5分单数：23446"));
-  EXPECT_EQ(w.标签12->text(), Q(u"所需5分单数：35670"));
-  EXPECT_EQ(w.标签13->text(), Q(u"所需5分单数：11061"));
+  EXPECT_EQ(w.Label(Control::标签11)->text(), Q(u"所需5分单数：23446"));
+  EXPECT_EQ(w.Label(Control::标签12)->text(), Q(u"所需5分单数：35670"));
+  EXPECT_EQ(w.Label(Control::标签13)->text(), Q(u"所需5分单数：11061"));
 
   // The next seller's lines come without the last one's counts; the
   // failure lines say what went wrong.
@@ -323,33 +323,49 @@ TEST(MainWindow, ButtonsFillTheLabelsFromTheSimulator) {
       {u"nobody", u"找不到该卖家，请检查帐号名称", u"找不到该卖家，请检查帐号名称"},
   };
   for (const auto& n : next) {
-    w.编辑框1->setText(Q(n.account));
-    QTest::mouseClick(w.按钮1, Qt::LeftButton);
-    EXPECT_EQ(w.标签5->text(), Q(n.line5));
-    EXPECT_EQ(w.标签7->text(), Q(n.line7));
-    EXPECT_EQ(w.标签11->text(), QString());
-    EXPECT_EQ(w.标签13->text(), QString());
+    w.EditBox(Control::编辑框1)->setText(Q(n.account));
+    QTest::mouseClick(w.Button(Control::按钮1), Qt::LeftButton);
+    EXPECT_EQ(w.Label(Control::标签5)->text(), Q(n.line5));
+    EXPECT_EQ(w.Label(Control::标签7)->text(), Q(n.line7));
+    EXPECT_EQ(w.Label(Control::标签11)->text(), QString());
+    EXPECT_EQ(w.Label(Control::标签13)->text(), QString());
   }
-  QTest::mouseClick(w.按钮2, Qt::LeftButton);
-  EXPECT_EQ(w.标签11->text(), Q(u"所需5分单数：无数据"));
+  QTest::mouseClick(w.Button(Control::按钮2), Qt::LeftButton);
+  EXPECT_EQ(w.Label(Control::标签11)->text(), Q(u"所需5分单数：无数据"));
   SetCurlConnectTo({});
 }
 
 TEST(MainWindow, EmptyAccountGivesTheMessageWithoutBusyCursor) {
   BoundWindow bound;
   MainWindow& w = bound.window;
-  QObject::connect(w.按钮1, &QPushButton::clicked, &w, [&w] { w.RunBusy(QuerySellerRatings); });
   w.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   std::optional<Qt::CursorShape> cursorWithBox;
   const auto seen = AcceptNextBox([&] {
     QTimer::singleShot(0, &w, [&] { cursorWithBox = w.cursor().shape(); });
-    QTest::mouseClick(w.按钮1, Qt::LeftButton);
+    QTest::mouseClick(w.Button(Control::按钮1), Qt::LeftButton);
   });
   ASSERT_TRUE(seen);
   EXPECT_EQ(seen->text, Q(u"请先输入要查询的淘宝卖家帐号名称！"));
   EXPECT_EQ(cursorWithBox, Qt::ArrowCursor);
-  EXPECT_EQ(w.标签5->text(), QString());
+  EXPECT_EQ(w.Label(Control::标签5)->text(), QString());
+}
+
+TEST(MainWindow, Button3OpensTheForumOnEveryPressAndChangesNothing) {
+  BoundWindow bound;
+  MainWindow& w = bound.window;
+  std::vector<std::string> opened;
+  WindowOperations ops = QtWindowOperations(w);
+  ops.openAddress = [&opened](std::string_view address) { opened.emplace_back(address); };
+  UseWindowOperations(ops);
+  w.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTest::mouseClick(w.Button(Control::按钮3), Qt::LeftButton);
+  QTest::mouseClick(w.Button(Control::按钮3), Qt::LeftButton);
+  const std::string forum = "http://" + std::string(kMakerForumHost);
+  EXPECT_EQ(opened, (std::vector<std::string>{forum, forum}));
+  EXPECT_EQ(w.Label(Control::标签5)->text(), QString());
+  EXPECT_EQ(w.EditBox(Control::编辑框2)->text(), Q(u"4.99"));
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 #include "announce/announcement.h"
 #include "app/qt/main_window.h"
 #include "app/qt/qt_window_ops.h"
-#include "app/window/open_maker_site.h"
-#include "ratings/calculate.h"
 #include "ratings/query.h"
 #include "web/curl_transport.h"
 #include "web/transport.h"
@@ -31,10 +29,6 @@ int RunProgram(int argc, char** argv) {
   // when the window is closed finishes on the hidden window.
   MainWindow window;
   UseWindowOperations(QtWindowOperations(window));
-  QObject::connect(window.按钮1, &QPushButton::clicked, &window,
-                   [&window] { window.RunBusy(QuerySellerRatings); });
-  QObject::connect(window.按钮2, &QPushButton::clicked, &window, [] { ComputeFiveStarNeeds(); });
-  QObject::connect(window.按钮3, &QPushButton::clicked, &window, [] { OpenMakerSite(); });
   window.ShowControls();
 
   CheckAnnouncement();

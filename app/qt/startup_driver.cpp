@@ -55,10 +55,10 @@ void Say(const std::string& what, const QString& text) {
 // With the window just shown: an account typed, 按钮1 pressed, and the window
 // closed by an event that the query's page fetch hands out.
 void CloseDuringQuery(dsr::qt::MainWindow* window) {
-  window->编辑框1->setText(QString::fromUtf16(u"vrenlo_shop"));
+  window->EditBox(dsr::Control::编辑框1)->setText(QString::fromUtf16(u"vrenlo_shop"));
   QTimer::singleShot(0, window, [window] { Say("closed", window->close() ? "yes" : "no"); });
-  window->按钮1->click();
-  Say("label5", window->标签5->text());
+  window->Button(dsr::Control::按钮1)->click();
+  Say("label5", window->Label(dsr::Control::标签5)->text());
   Say("visible-after-query", window->isVisible() ? "yes" : "no");
 }
 

@@ -11,11 +11,9 @@
 #include <string>
 
 #include "announce/announcement.h"
-#include "app/addresses.h"
+#include "app/window/buttons.h"
 #include "app/window/gbk.h"
 #include "app/window/label_fit.h"
-#include "app/window/open_maker_site.h"
-#include "ratings/calculate.h"
 #include "ratings/query.h"
 #include "web/transport.h"
 #include "web/wininet_transport.h"
@@ -26,15 +24,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"DsrscopeMainWindow";
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 constexpr int kFirstControlId = 100;
-// The font's em height in pixels at 96 DPI: as in the Qt window, 11 pixels
-// keep a five-digit count and the longest row caption inside their boxes.
-constexpr int kFontPixels = 11;
 
 MainWindow* g_window = nullptr;  // the window whose procedure runs
-
-bool IsRed(Control c) {
-  return c == Control::标签11 || c == Control::标签12 || c == Control::标签13;
-}
 
 int IndexOf(Control c) { return static_cast<int>(c); }
 
@@ -191,12 +182,13 @@ void RunBusy(MainWindow& w, void (*handler)()) {
 void OnCommand(MainWindow& w, int id, int code) {
   if (code != BN_CLICKED) return;
   const int index = id - kFirstControlId;
-  if (index == IndexOf(Control::按钮1)) {
-    RunBusy(w, QuerySellerRatings);
-  } else if (index == IndexOf(Control::按钮2)) {
-    RunBusy(w, ComputeFiveStarNeeds);
-  } else if (index == IndexOf(Control::按钮3)) {
-    OpenMakerSite();
+  if (index < 0 || index >= kControlCount) return;
+  const ButtonAction* action = ActionOf(kControlTable[index].control);
+  if (action == nullptr) return;
+  if (action->busy) {
+    RunBusy(w, action->handler);
+  } else {
+    action->handler();
   }
 }
 
@@ -212,7 +204,7 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
       const auto control = reinterpret_cast<HWND>(lParam);
       const int index = GetDlgCtrlID(control) - kFirstControlId;
       const bool red = index >= 0 && index < kControlCount && w->controls[index] == control &&
-                       IsRed(kControlTable[index].control);
+                       kControlTable[index].red;
       SetTextColor(dc, red ? RGB(255, 0, 0) : RGB(0, 0, 0));
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
@@ -259,11 +251,6 @@ void ExitRoutine() {
 }
 
 }  // namespace
-
-Text WindowCaption() {
-  return std::string("Kestrin Vrenlo出品（") + std::string(kMakerForumHost) + ") →" +
-         std::string(kMakerContact);
-}
 
 std::wstring ShownText(std::string_view gbk) {
   const std::u16string utf16 = GbkToUtf16(gbk);

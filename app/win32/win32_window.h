@@ -16,13 +16,6 @@
 
 namespace dsr::win32 {
 
-// Outer size of the window at 96 DPI, frame and title bar included.
-inline constexpr int kWindowWidth = 671;
-inline constexpr int kWindowHeight = 227;
-
-// The caption: the maker's name, the forum host and the contact handle (GBK).
-Text WindowCaption();
-
 // A GBK text as the window shows it (UTF-16), and what the user typed as GBK.
 std::wstring ShownText(std::string_view gbk);
 Text TypedText(std::wstring_view shown);
