@@ -20,7 +20,7 @@
 #include <string>
 
 #include "app/addresses.h"
-#include "app/win32/win32_window.h"
+#include "app/win32/win32_startup.h"
 #include "app/window/gbk.h"
 #include "web/url.h"
 #include "web/wininet_transport.h"

@@ -1,22 +1,16 @@
 // The main window on Win32: controls from the control table at the screen's
 // DPI, plain-text single-line labels, red needed-count labels, a fixed frame
-// without minimise and maximise boxes; its window operations and start-up.
+// without minimise and maximise boxes, the buttons wired by the button table.
 #include "app/win32/win32_window.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
-#include <cstdlib>
 #include <map>
 #include <string>
 
-#include "announce/announcement.h"
 #include "app/window/buttons.h"
 #include "app/window/gbk.h"
 #include "app/window/label_fit.h"
-#include "ratings/query.h"
-#include "web/transport.h"
-#include "web/wininet_transport.h"
 
 namespace dsr::win32 {
 namespace {
@@ -235,21 +229,6 @@ LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
   return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void RunOneMessage(MainWindow& w, MSG& msg) {
-  if (w.window != nullptr && IsWindow(w.window) && IsDialogMessageW(w.window, &msg)) return;
-  TranslateMessage(&msg);
-  DispatchMessageW(&msg);
-}
-
-// Runs once however the program ends: at EndProgram, or at exit after the
-// message loop.
-void ExitRoutine() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  ReleaseSessionValues();
-}
-
 }  // namespace
 
 std::wstring ShownText(std::string_view gbk) {
@@ -336,80 +315,6 @@ void SetCaption(MainWindow& w, Control label, std::string_view text) {
   if (InfoOf(label).kind != ControlKind::Label) return;
   w.captions[IndexOf(label)] = Text(text);
   ShowOnLabel(w, label, text);
-}
-
-void ShowInfoBox(std::string_view text) {
-  MessageBoxW(nullptr, ShownText(text).c_str(), ShownText("信息：").c_str(), MB_OK | MB_TASKMODAL);
-}
-
-WindowOperations Win32WindowOperations(MainWindow& w) {
-  WindowOperations ops;
-  ops.readEditText = [&w](Control box) {
-    if (InfoOf(box).kind != ControlKind::EditBox) return Text();
-    HWND edit = ControlWindow(w, box);
-    std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-    shown.resize(static_cast<std::size_t>(
-        GetWindowTextW(edit, shown.data(), static_cast<int>(shown.size()))));
-    return TypedText(shown);
-  };
-  ops.readLabelCaption = [&w](Control label) { return w.captions[IndexOf(label)]; };
-  ops.setLabelCaption = [&w](Control label, std::string_view text) { SetCaption(w, label, text); };
-  ops.setLabelVisible = [&w](Control label, bool visible) {
-    if (InfoOf(label).kind == ControlKind::Label) {
-      ShowWindow(ControlWindow(w, label), visible ? SW_SHOW : SW_HIDE);
-    }
-  };
-  ops.showMessageBox = [&w](std::string_view text) {
-    ++w.messageBoxDepth;
-    ShowInfoBox(text);
-    --w.messageBoxDepth;
-  };
-  ops.endProgram = [] {
-    ExitRoutine();
-    ExitProcess(0);
-  };
-  // A WM_QUIT met here stays in the queue for the message loop.
-  ops.runPendingEvents = [&w] {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) {
-      if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) break;
-      if (msg.message == WM_QUIT) {  // came in between the two looks: put it back
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        break;
-      }
-      RunOneMessage(w, msg);
-    }
-  };
-  ops.openAddress = [](std::string_view address) {
-    HWND owner = FindWindowExW(nullptr, nullptr, nullptr, L"Microsoft Internet Explorer");
-    ShellExecuteW(owner, L"open", ShownText(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  };
-  return ops;
-}
-
-void RunMessageLoop(MainWindow& w) {
-  MSG msg;
-  while (GetMessageW(&msg, nullptr, 0, 0) > 0) RunOneMessage(w, msg);
-}
-
-int RunProgram(HINSTANCE instance) {
-  // First of all, so that every way of ending runs it, once.
-  std::atexit(ExitRoutine);
-
-  UseTransport(WinInetTransport());
-  // Kept until the message loop has returned: a query that is still waiting
-  // when the window is closed finishes on the hidden window.
-  static MainWindow window;
-  if (!CreateMainWindow(window, instance)) return 0;
-  UseWindowOperations(Win32WindowOperations(window));
-  ShowControls(window);
-
-  CheckAnnouncement();
-
-  ShowCentred(window);
-  RunMessageLoop(window);
-  UseWindowOperations(WindowOperations());
-  return 0;
 }
 
 }  // namespace dsr::win32

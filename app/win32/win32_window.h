@@ -1,6 +1,5 @@
 // The tool's one window on Win32: its twenty-one controls built from the
-// control table and scaled by the screen's DPI, the window operations over
-// them, and the start-up of the windowed program.
+// control table and scaled by the screen's DPI.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +10,6 @@
 
 #include "app/window/controls.h"
 #include "app/window/label_fit.h"
-#include "app/window/window_ops.h"
 #include "text/text.h"
 
 namespace dsr::win32 {
@@ -53,21 +51,5 @@ void ShowControls(MainWindow& w);
 void ShowCentred(MainWindow& w);
 void SetCaption(MainWindow& w, Control label, std::string_view text);
 HWND ControlWindow(const MainWindow& w, Control c);
-
-// MessageBoxW with no owner, the caption "信息：", MB_OK | MB_TASKMODAL.
-void ShowInfoBox(std::string_view text);
-
-// The window operations over `w`; `showMessageBox` is ShowInfoBox unless a
-// test hands another one.
-WindowOperations Win32WindowOperations(MainWindow& w);
-
-// Runs messages until WM_QUIT, each through IsDialogMessageW first so that
-// Tab moves the focus.
-void RunMessageLoop(MainWindow& w);
-
-// Registers the exit routine, builds the window hidden, runs the start-up
-// announcement, shows the window centred and runs the message loop until the
-// window is closed. Returns the exit code, 0.
-int RunProgram(HINSTANCE instance);
 
 }  // namespace dsr::win32

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/addresses.h"
+#include "app/win32/win32_window_ops.h"
 #include "app/window/window_ops.h"
 #include "ratings/query.h"
 #include "web/transport.h"
