@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/cli/options.h"
+#include "app/cli/run.h"
 #include "web/curl_transport.h"
 #include "web/transport.h"
 

@@ -1,5 +1,5 @@
-// The command-line query: options, the run over the accounts, and the output
-// forms.
+// The command line's options: parsing the arguments, the accounts file and
+// the usage text.
 #include "app/cli/options.h"
 
 #include <cerrno>
@@ -8,15 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
-
-#include "app/window/gbk.h"
 
 namespace dsr {
 namespace {
-
-constexpr std::string_view kHigherPrefix = "高于同行业";
-constexpr std::string_view kLowerPrefix = "低于同行业";
 
 // The value of an option written "--name VALUE" or "--name=VALUE"; `i` moves
 // past what it used. No value when `arg` is not that option.
@@ -76,52 +72,20 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(text).str();
 }
 
-// A JSON number when `t` is written as one without sign or exponent, else
-// the text as a JSON string; null when empty.
-std::string JsonNumberOrText(std::string_view gbk) {
-  if (gbk.empty()) return "null";
-  const std::string_view t = gbk;
-  std::size_t i = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  bool plain = i > 0 && !(i > 1 && t[0] == '0');
-  if (plain && i < t.size()) {
-    plain = t[i] == '.' && i + 1 < t.size() &&
-            t.substr(i + 1).find_first_not_of("0123456789") == std::string_view::npos;
-  }
-  return plain ? std::string(t) : JsonString(GbkToUtf8(gbk));
-}
-
-// "higher" or "lower" when the reading has a percentage, else empty.
-std::string_view DirectionOf(const DsrReading& r) {
-  if (r.comparison.starts_with(kHigherPrefix) && r.comparison.size() > kHigherPrefix.size()) {
-    return "higher";
-  }
-  if (r.comparison.starts_with(kLowerPrefix) && r.comparison.size() > kLowerPrefix.size()) {
-    return "lower";
-  }
-  return {};
-}
-
-// The percentage as read after the direction; empty when there is none.
-Text PercentageOf(const DsrReading& r) {
-  const std::string_view direction = DirectionOf(r);
-  if (direction.empty()) return Text();
-  return r.comparison.substr((direction == "higher" ? kHigherPrefix : kLowerPrefix).size());
-}
-
-constexpr std::array<std::string_view, kDsrDimensions.size()> kCsvPrefixes = {
-    "description_", "service_", "shipping_"};
-
-}  // namespace
-
-CliParse ParseCliArguments(std::span<const std::string> args) {
-  CliParse p;
-  CliOptions& o = p.options;
-  std::string& error = p.error;
+// What the arguments named beside the options they set.
+struct ArgumentsRead {
   bool targetGiven = false;
   bool targetsGiven = false;
-  bool onlyAccounts = false;
   std::optional<std::string> accountsFile;
+};
+
+// Reads the arguments one by one into `p.options`, up to the first error,
+// which goes to `p.error`.
+ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
+  ArgumentsRead read;
+  CliOptions& o = p.options;
+  std::string& error = p.error;
+  bool onlyAccounts = false;
   for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
     const std::string& arg = args[i];
     if (onlyAccounts || arg == "-" || !arg.starts_with("-")) {
@@ -137,16 +101,16 @@ CliParse ParseCliArguments(std::span<const std::string> args) {
     } else if (arg == "--excel") {
       o.excel = true;
     } else if (auto v = OptionValue(args, i, "--accounts-file", error)) {
-      accountsFile = *v;
+      read.accountsFile = *v;
     } else if (auto v = OptionValue(args, i, "--targets", error)) {
-      targetsGiven = true;
+      read.targetsGiven = true;
       const std::vector<std::string> parts = SplitAtCommas(*v);
       if (error.empty() && parts.size() != o.targets.size()) {
         error = "--targets needs three targets separated by commas: " + *v;
       }
       for (std::size_t k = 0; k < parts.size() && error.empty(); ++k) o.targets[k] = parts[k];
     } else if (auto v = OptionValue(args, i, "--target", error)) {
-      targetGiven = true;
+      read.targetGiven = true;
       o.targets.fill(*v);
     } else if (auto v = OptionValue(args, i, "--format", error)) {
       if (*v == "text") {
@@ -168,37 +132,51 @@ CliParse ParseCliArguments(std::span<const std::string> args) {
       error = "unknown option: " + arg;
     }
   }
-  if (!error.empty() || o.help || o.version) return p;
+  return read;
+}
 
-  if (targetGiven && targetsGiven) {
+// Checks the options against each other, then adds the accounts file's
+// accounts and checks the accounts; the first failure goes to `p.error`.
+void CheckOptions(const ArgumentsRead& read, CliParse& p) {
+  CliOptions& o = p.options;
+  std::string& error = p.error;
+  if (read.targetGiven && read.targetsGiven) {
     error = "--target and --targets cannot both be given";
-    return p;
+    return;
   }
   for (const std::string& t : o.targets) {
     if (!IsTarget(t)) {
       error = "a target is a decimal number below 5 (4.99 to reach the top): " + t;
-      return p;
+      return;
     }
   }
   if (o.excel && o.format != CliFormat::Csv) {
     error = "--excel goes with --format csv";
-    return p;
+    return;
   }
-  if (accountsFile) {
-    const std::optional<std::string> text = ReadWholeFile(*accountsFile);
+  if (read.accountsFile) {
+    const std::optional<std::string> text = ReadWholeFile(*read.accountsFile);
     if (!text) {
-      error = "cannot read the accounts file " + *accountsFile + ": " + std::strerror(errno);
-      return p;
+      error = "cannot read the accounts file " + *read.accountsFile + ": " + std::strerror(errno);
+      return;
     }
     for (std::string& a : AccountsOfFileText(*text)) o.accounts.push_back(std::move(a));
   }
   for (const std::string& a : o.accounts) {
     if (a.empty()) {
       error = "an account name is empty";
-      return p;
+      return;
     }
   }
   if (o.accounts.empty()) error = "no account given";
+}
+
+}  // namespace
+
+CliParse ParseCliArguments(std::span<const std::string> args) {
+  CliParse p;
+  const ArgumentsRead read = ReadArguments(args, p);
+  if (p.error.empty() && !p.options.help && !p.options.version) CheckOptions(read, p);
   return p;
 }
 
@@ -233,91 +211,6 @@ const char* CliUsageText() {
          "  --version                the version\n"
          "Exit status: 0 every account read, 1 some failed, 2 usage error, 3 stopped by\n"
          "the maker's announcement.\n";
-}
-
-std::string FormatTextResult(const CliAccountResult& result) {
-  std::string out = result.account + "\n";
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    const CliRating& r = result.ratings[i];
-    out += GbkToUtf8(Join({kDsrDimensions[i].nameCaption, r.resultLine, "  ", r.neededLine}));
-    out += "\n";
-  }
-  return out;
-}
-
-std::string FormatJsonResult(const CliAccountResult& result) {
-  std::string out = "{\"account\":" + JsonString(result.account) + ",\"ratings\":[";
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    const CliRating& r = result.ratings[i];
-    const std::string_view direction = DirectionOf(r.reading);
-    const Text percentage = PercentageOf(r.reading);
-    if (i > 0) out += ",";
-    out += "{\"name\":" + JsonString(GbkToUtf8(kDsrDimensions[i].marker));
-    out += ",\"score\":" + JsonNumberOrText(r.reading.score);
-    out += ",\"raters\":" + JsonNumberOrText(r.reading.raterCount);
-    out += ",\"direction\":" + (direction.empty() ? "null" : JsonString(direction));
-    out += ",\"percentage\":" + (percentage.empty() ? "null" : JsonString(GbkToUtf8(percentage)));
-    out += ",\"target\":" + JsonNumberOrText(r.target);
-    out += ",\"needed\":" + (r.needed ? IntToDecimal(*r.needed) : Text("null"));
-    out += ",\"reason\":" + (r.needed ? "null" : JsonString(GbkToUtf8(r.reason))) + "}";
-  }
-  out += "],\"failure\":";
-  out += result.failure.empty() ? "null" : JsonString(GbkToUtf8(result.failure));
-  return out + "}\n";
-}
-
-std::string CsvHeader() {
-  std::string out = "account";
-  for (std::string_view prefix : kCsvPrefixes) {
-    for (std::string_view column :
-         {"score", "raters", "direction", "percentage", "target", "needed"}) {
-      out += ",";
-      out += prefix;
-      out += column;
-    }
-  }
-  return out + ",failure\r\n";
-}
-
-std::string FormatCsvResult(const CliAccountResult& result) {
-  std::string out = CsvField(result.account);
-  for (const CliRating& r : result.ratings) {
-    for (const Text& field :
-         {r.reading.score, r.reading.raterCount, Text(DirectionOf(r.reading)),
-          PercentageOf(r.reading), r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
-      out += ",";
-      out += CsvField(GbkToUtf8(field));
-    }
-  }
-  return out + "," + CsvField(GbkToUtf8(result.failure)) + "\r\n";
-}
-
-std::string JsonString(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (b < 0x20 || b == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", b);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string CsvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 }  // namespace dsr

@@ -1,11 +1,7 @@
-// dsrscope-cli: the seller query for many accounts from the command line, its
-// options, and the text, JSON and CSV forms of its results.
+// dsrscope-cli's options: what the command line and an accounts file ask for.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,12 +13,6 @@
 namespace dsr {
 
 enum class CliFormat { Text, Json, Csv };
-
-// Exit codes of the command.
-inline constexpr int kCliAllRead = 0;
-inline constexpr int kCliSomeFailed = 1;
-inline constexpr int kCliUsageError = 2;
-inline constexpr int kCliStopped = 3;
 
 struct CliOptions {
   // UTF-8: those of the command line, then those of the accounts file.
@@ -52,52 +42,5 @@ CliParse ParseCliArguments(std::span<const std::string> args);
 std::vector<std::string> AccountsOfFileText(std::string_view text);
 
 const char* CliUsageText();
-
-// One rating of one account, GBK texts.
-struct CliRating {
-  DsrReading reading;
-  // The window's result line of the rating (the failure line where there is
-  // one).
-  Text resultLine;
-  Text target;
-  // The five-star count, or no value with `reason` ("无法达到", "无数据").
-  std::optional<std::int64_t> needed;
-  Text reason;
-  // The window's needed-count line of the rating.
-  Text neededLine;
-};
-
-struct CliAccountResult {
-  std::string account;  // UTF-8, as queried
-  std::array<CliRating, kDsrDimensions.size()> ratings;
-  Text failure;  // GBK; empty when the ratings were read
-};
-
-// The window's lines of one account, UTF-8, each ended by "\n": the account,
-// then per rating its caption, result line and needed-count line.
-std::string FormatTextResult(const CliAccountResult& result);
-// One JSON object on one line, ended by "\n".
-std::string FormatJsonResult(const CliAccountResult& result);
-// The header row and one account's row, each ended by CR LF.
-std::string CsvHeader();
-std::string FormatCsvResult(const CliAccountResult& result);
-
-// `text` (UTF-8) as a JSON string, quotes included.
-std::string JsonString(std::string_view text);
-// `text` (UTF-8) as one RFC 4180 field: quoted when it holds a comma, a
-// quote, CR or LF, with each quote doubled.
-std::string CsvField(std::string_view text);
-
-struct CliIo {
-  std::function<void(std::string_view)> out;  // standard output
-  std::function<void(std::string_view)> err;  // standard error
-  bool errIsTerminal = false;
-  std::function<void(double seconds)> sleep;
-};
-
-// The whole command over the bound transport: parses `args` (without the
-// program name), reads the announcement, queries every account in turn and
-// writes its result as it comes. Returns the exit code.
-int RunCli(std::span<const std::string> args, const CliIo& io);
 
 }  // namespace dsr

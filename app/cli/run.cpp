@@ -1,8 +1,11 @@
 // The command's run: the announcement, then each account in turn.
+#include "app/cli/run.h"
+
 #include <string>
 
 #include "announce/announcement.h"
 #include "app/cli/options.h"
+#include "app/cli/output.h"
 #include "app/window/gbk.h"
 #include "app/window/headless_window.h"
 #include "ratings/five_star.h"

@@ -1,13 +1,15 @@
 // The whole command against the simulator in-process: the three output forms
 // of the seeded accounts, failures among good accounts, accounts files, the
 // pause and progress between accounts, usage errors and the maker's stop.
+#include "app/cli/run.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "app/addresses.h"
-#include "app/cli/options.h"
+#include "app/cli/output.h"
 #include "app/window/gbk.h"
 #include "tools/simulator_site.h"
 #include "web/curl_transport.h"
