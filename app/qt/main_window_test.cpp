@@ -112,7 +112,7 @@ TEST(MainWindow, ControlsFollowTheControlTable) {
     EXPECT_EQ(shown, ShownText(info.startText));
     EXPECT_EQ(w.Caption(info.control), info.startText);
   }
-  // The named members are the table's controls.
+  // The typed accessors give the table's controls.
   EXPECT_EQ(w.EditBox(Control::编辑框1), w.Widget(Control::编辑框1));
   EXPECT_EQ(w.Label(Control::标签13), w.Widget(Control::标签13));
   EXPECT_EQ(w.Label(Control::标签20), w.Widget(Control::标签20));
