@@ -39,7 +39,7 @@ TEST(JsonString, EscapesQuotesBackslashesAndControls) {
       {"tab\tnl\n", "\"tab\\u0009nl\\u000a\""},
       {std::string("\0x", 2), "\"\\u0000x\""},
       {"\x7F", "\"\\u007f\""},
-      {U("无法达到"), "\"" + U("无法达到") + "\""},
+      {U("无法达到"), U("\"无法达到\"")},
   };
   for (const auto& c : cases) EXPECT_EQ(JsonString(c.in), c.out) << c.in;
 }
