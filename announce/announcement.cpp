@@ -2,8 +2,8 @@
 #include "announce/announcement.h"
 
 #include "app/addresses.h"
-#include "app/controls.h"
-#include "app/window_ops.h"
+#include "app/window/controls.h"
+#include "app/window/window_ops.h"
 #include "text/between.h"
 #include "text/digits.h"
 #include "web/fetch.h"

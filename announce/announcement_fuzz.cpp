@@ -13,9 +13,9 @@
 #include <string_view>
 
 #include "announce/announcement.h"
-#include "app/controls.h"
-#include "app/headless_window.h"
-#include "app/window_ops.h"
+#include "app/window/controls.h"
+#include "app/window/headless_window.h"
+#include "app/window/window_ops.h"
 #include "fuzz/fuzz_support.h"
 #include "web/fake_transport.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/addresses.h"
-#include "app/headless_window.h"
+#include "app/window/headless_window.h"
 #include "ratings/query_test_site.h"
 #include "web/url.h"
 

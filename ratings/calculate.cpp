@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "app/controls.h"
-#include "app/window_ops.h"
+#include "app/window/controls.h"
+#include "app/window/window_ops.h"
 #include "ratings/dsr.h"
 #include "ratings/needed.h"
 #include "ratings/query.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/headless_window.h"
+#include "app/window/headless_window.h"
 #include "ratings/query.h"
 
 namespace dsr {

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "app/addresses.h"
-#include "app/controls.h"
-#include "app/window_ops.h"
+#include "app/window/controls.h"
+#include "app/window/window_ops.h"
 #include "ratings/rows.h"
 #include "text/between.h"
 #include "web/fetch.h"

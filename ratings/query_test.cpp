@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/addresses.h"
-#include "app/headless_window.h"
+#include "app/window/headless_window.h"
 #include "ratings/calculate.h"
 #include "ratings/query_test_site.h"
 

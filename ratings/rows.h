@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/controls.h"
+#include "app/window/controls.h"
 #include "ratings/dsr.h"
 
 namespace dsr {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "announce/announcement.h"
-#include "app/gbk.h"
+#include "app/window/gbk.h"
 
 int main(int argc, char** argv) {
   dsr::AnnouncementRecord record;

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/gbk.h"
+#include "app/window/gbk.h"
 #include "tools/simulator_site.h"
 
 namespace {

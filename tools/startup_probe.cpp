@@ -1,6 +1,6 @@
 // dsrscope-startup-probe: the windowed program, unchanged, with the start-up
 // timing hook of first_exposure.h; ends once its window has been exposed.
-#include "app/startup.h"
+#include "app/qt/startup.h"
 #include "tools/first_exposure.h"
 
 namespace {
@@ -9,4 +9,4 @@ void InstallReporter() { dsr::InstallFirstExposureReporter(); }
 
 Q_COREAPP_STARTUP_FUNCTION(InstallReporter)
 
-int main(int argc, char** argv) { return dsr::RunProgram(argc, argv); }
+int main(int argc, char** argv) { return dsr::qt::RunProgram(argc, argv); }

@@ -2,7 +2,7 @@
 // window events, failure results and cookie capture, over the bound transport.
 #include "web/fetch.h"
 
-#include "app/window_ops.h"
+#include "app/window/window_ops.h"
 #include "web/transport.h"
 #include "web/url.h"
 

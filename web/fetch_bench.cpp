@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/window_ops.h"
+#include "app/window/window_ops.h"
 #include "web/curl_transport.h"
 #include "web/fetch.h"
 

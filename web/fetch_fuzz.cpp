@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/headless_window.h"
-#include "app/window_ops.h"
+#include "app/window/headless_window.h"
+#include "app/window/window_ops.h"
 #include "fuzz/fuzz_support.h"
 #include "text/text.h"
 #include "web/fake_transport.h"

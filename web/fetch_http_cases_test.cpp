@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_window.h"
-#include "app/window_ops.h"
+#include "app/window/headless_window.h"
+#include "app/window/window_ops.h"
 #include "web/fetch.h"
 
 namespace dsr {

@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/headless_window.h"
-#include "app/window_ops.h"
+#include "app/window/headless_window.h"
+#include "app/window/window_ops.h"
 #include "web/curl_transport.h"
 #include "web/fetch.h"
 

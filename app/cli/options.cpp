@@ -1,0 +1,216 @@
+// The command line's options: parsing the arguments, the accounts file and
+// the usage text.
+#include "app/cli/options.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace dsr {
+namespace {
+
+// The value of an option written "--name VALUE" or "--name=VALUE"; `i` moves
+// past what it used. No value when `arg` is not that option.
+std::optional<std::string> OptionValue(std::span<const std::string> args, std::size_t& i,
+                                       std::string_view name, std::string& error) {
+  const std::string_view arg = args[i];
+  if (!arg.starts_with(name)) return std::nullopt;
+  const std::string_view rest = arg.substr(name.size());
+  if (rest.starts_with("=")) return std::string(rest.substr(1));
+  if (!rest.empty()) return std::nullopt;
+  if (i + 1 >= args.size()) {
+    error = std::string(name) + " needs a value";
+    return std::string();
+  }
+  return args[++i];
+}
+
+// A target: digits, optionally a point and digits, below 5.
+bool IsTarget(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  if (i == 0) return false;
+  if (i < t.size() && t[i] == '.') {
+    const std::size_t fraction = ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == fraction) return false;
+  }
+  return i == t.size() && ParseInteger(t) < 5;
+}
+
+// Seconds: a decimal number, 0 or more, up to a day.
+std::optional<double> ReadSeconds(const std::string& t) {
+  if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const double s = std::strtod(t.c_str(), &end);
+  if (errno != 0 || *end != '\0' || !(s >= 0) || s > 86400) return std::nullopt;
+  return s;
+}
+
+std::vector<std::string> SplitAtCommas(std::string_view t) {
+  std::vector<std::string> parts;
+  for (;;) {
+    const std::size_t comma = t.find(',');
+    parts.emplace_back(t.substr(0, comma));
+    if (comma == std::string_view::npos) return parts;
+    t.remove_prefix(comma + 1);
+  }
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return std::move(text).str();
+}
+
+// What the arguments named beside the options they set.
+struct ArgumentsRead {
+  bool targetGiven = false;
+  bool targetsGiven = false;
+  std::optional<std::string> accountsFile;
+};
+
+// Reads the arguments one by one into `p.options`, up to the first error,
+// which goes to `p.error`.
+ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
+  ArgumentsRead read;
+  CliOptions& o = p.options;
+  std::string& error = p.error;
+  bool onlyAccounts = false;
+  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+    const std::string& arg = args[i];
+    if (onlyAccounts || arg == "-" || !arg.starts_with("-")) {
+      o.accounts.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      onlyAccounts = true;
+    } else if (arg == "-h" || arg == "--help") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--excel") {
+      o.excel = true;
+    } else if (auto v = OptionValue(args, i, "--accounts-file", error)) {
+      read.accountsFile = *v;
+    } else if (auto v = OptionValue(args, i, "--targets", error)) {
+      read.targetsGiven = true;
+      const std::vector<std::string> parts = SplitAtCommas(*v);
+      if (error.empty() && parts.size() != o.targets.size()) {
+        error = "--targets needs three targets separated by commas: " + *v;
+      }
+      for (std::size_t k = 0; k < parts.size() && error.empty(); ++k) o.targets[k] = parts[k];
+    } else if (auto v = OptionValue(args, i, "--target", error)) {
+      read.targetGiven = true;
+      o.targets.fill(*v);
+    } else if (auto v = OptionValue(args, i, "--format", error)) {
+      if (*v == "text") {
+        o.format = CliFormat::Text;
+      } else if (*v == "json") {
+        o.format = CliFormat::Json;
+      } else if (*v == "csv") {
+        o.format = CliFormat::Csv;
+      } else if (error.empty()) {
+        error = "unknown format (text, json or csv): " + *v;
+      }
+    } else if (auto v = OptionValue(args, i, "--interval", error)) {
+      const std::optional<double> s = ReadSeconds(*v);
+      if (s) o.intervalSeconds = *s;
+      if (!s && error.empty()) error = "--interval needs seconds from 0 to 86400: " + *v;
+    } else if (auto v = OptionValue(args, i, "--connect-to", error)) {
+      o.connectTo.push_back(*v);
+    } else {
+      error = "unknown option: " + arg;
+    }
+  }
+  return read;
+}
+
+// Checks the options against each other, then adds the accounts file's
+// accounts and checks the accounts; the first failure goes to `p.error`.
+void CheckOptions(const ArgumentsRead& read, CliParse& p) {
+  CliOptions& o = p.options;
+  std::string& error = p.error;
+  if (read.targetGiven && read.targetsGiven) {
+    error = "--target and --targets cannot both be given";
+    return;
+  }
+  for (const std::string& t : o.targets) {
+    if (!IsTarget(t)) {
+      error = "a target is a decimal number below 5 (4.99 to reach the top): " + t;
+      return;
+    }
+  }
+  if (o.excel && o.format != CliFormat::Csv) {
+    error = "--excel goes with --format csv";
+    return;
+  }
+  if (read.accountsFile) {
+    const std::optional<std::string> text = ReadWholeFile(*read.accountsFile);
+    if (!text) {
+      error = "cannot read the accounts file " + *read.accountsFile + ": " + std::strerror(errno);
+      return;
+    }
+    for (std::string& a : AccountsOfFileText(*text)) o.accounts.push_back(std::move(a));
+  }
+  for (const std::string& a : o.accounts) {
+    if (a.empty()) {
+      error = "an account name is empty";
+      return;
+    }
+  }
+  if (o.accounts.empty()) error = "no account given";
+}
+
+}  // namespace
+
+CliParse ParseCliArguments(std::span<const std::string> args) {
+  CliParse p;
+  const ArgumentsRead read = ReadArguments(args, p);
+  if (p.error.empty() && !p.options.help && !p.options.version) CheckOptions(read, p);
+  return p;
+}
+
+std::vector<std::string> AccountsOfFileText(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<std::string> accounts;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find_first_not_of(" \t\r\f\v") == std::string_view::npos) continue;
+    if (line.starts_with("#")) continue;
+    accounts.emplace_back(line);
+  }
+  return accounts;
+}
+
+const char* CliUsageText() {
+  return "usage: dsrscope-cli [options] ACCOUNT...\n"
+         "       dsrscope-cli [options] --accounts-file FILE [ACCOUNT...]\n"
+         "Queries the three detailed seller ratings of each account and the five-star\n"
+         "ratings needed to reach the target.\n"
+         "  --accounts-file FILE     accounts one a line (UTF-8; blank lines and # skipped)\n"
+         "  --target E               target of all three ratings (default 4.99)\n"
+         "  --targets E1,E2,E3       one target per rating\n"
+         "  --format text|json|csv   output form (default text)\n"
+         "  --excel                  with csv: a UTF-8 byte order mark first\n"
+         "  --interval SECONDS       pause between two accounts (default 1)\n"
+         "  --connect-to H:P:H2:P2   send the requests for H:P to H2:P2\n"
+         "  -h, --help               this text\n"
+         "  --version                the version\n"
+         "Exit status: 0 every account read, 1 some failed, 2 usage error, 3 stopped by\n"
+         "the maker's announcement.\n";
+}
+
+}  // namespace dsr

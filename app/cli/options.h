@@ -1,0 +1,46 @@
+// dsrscope-cli's options: what the command line and an accounts file ask for.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ratings/dsr.h"
+#include "text/text.h"
+
+namespace dsr {
+
+enum class CliFormat { Text, Json, Csv };
+
+struct CliOptions {
+  // UTF-8: those of the command line, then those of the accounts file.
+  std::vector<std::string> accounts;
+  // The targets of the three ratings, in the order of `kDsrDimensions`.
+  std::array<std::string, kDsrDimensions.size()> targets{"4.99", "4.99", "4.99"};
+  CliFormat format = CliFormat::Text;
+  bool excel = false;
+  double intervalSeconds = 1;
+  // curl CONNECT_TO rules, "HOST:PORT:HOST2:PORT2".
+  std::vector<std::string> connectTo;
+  bool help = false;
+  bool version = false;
+};
+
+// The options, or `error` (one line, no usage text) when the arguments
+// (without the program name) are not a valid command.
+struct CliParse {
+  CliOptions options;
+  std::string error;
+};
+CliParse ParseCliArguments(std::span<const std::string> args);
+
+// The accounts of an accounts file's text: one a line, a UTF-8 byte order
+// mark at the start and a CR before each LF dropped, lines that are empty,
+// only white space or begin with "#" skipped.
+std::vector<std::string> AccountsOfFileText(std::string_view text);
+
+const char* CliUsageText();
+
+}  // namespace dsr

@@ -1,0 +1,121 @@
+// The text, JSON and CSV forms of the command's results.
+#include "app/cli/output.h"
+
+#include "app/window/gbk.h"
+#include "ratings/rows.h"
+
+namespace dsr {
+namespace {
+
+// A JSON number when `t` is written as one without sign or exponent, else
+// the text as a JSON string; null when empty.
+std::string JsonNumberOrText(std::string_view gbk) {
+  if (gbk.empty()) return "null";
+  const std::string_view t = gbk;
+  std::size_t i = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+  bool plain = i > 0 && !(i > 1 && t[0] == '0');
+  if (plain && i < t.size()) {
+    plain = t[i] == '.' && i + 1 < t.size() &&
+            t.substr(i + 1).find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  return plain ? std::string(t) : JsonString(GbkToUtf8(gbk));
+}
+
+// "higher" or "lower" when the reading has a percentage, else empty.
+std::string_view DirectionOf(const DsrReading& r) {
+  if (r.percentage.empty()) return {};
+  return r.direction == Direction::Higher ? "higher" : "lower";
+}
+
+constexpr std::array<std::string_view, kDsrDimensions.size()> kCsvPrefixes = {
+    "description_", "service_", "shipping_"};
+
+}  // namespace
+
+std::string FormatTextResult(const CliAccountResult& result) {
+  std::string out = result.account + "\n";
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+    const CliRating& r = result.ratings[i];
+    out += GbkToUtf8(Join({kDsrWindowRows[i].nameCaption, r.resultLine, "  ", r.neededLine}));
+    out += "\n";
+  }
+  return out;
+}
+
+std::string FormatJsonResult(const CliAccountResult& result) {
+  std::string out = "{\"account\":" + JsonString(result.account) + ",\"ratings\":[";
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+    const CliRating& r = result.ratings[i];
+    const std::string_view direction = DirectionOf(r.reading);
+    const Text& percentage = r.reading.percentage;
+    if (i > 0) out += ",";
+    out += "{\"name\":" + JsonString(GbkToUtf8(kDsrDimensions[i].marker));
+    out += ",\"score\":" + JsonNumberOrText(r.reading.score);
+    out += ",\"raters\":" + JsonNumberOrText(r.reading.raterCount);
+    out += ",\"direction\":" + (direction.empty() ? "null" : JsonString(direction));
+    out += ",\"percentage\":" + (percentage.empty() ? "null" : JsonString(GbkToUtf8(percentage)));
+    out += ",\"target\":" + JsonNumberOrText(r.target);
+    out += ",\"needed\":" + (r.needed ? IntToDecimal(*r.needed) : Text("null"));
+    out += ",\"reason\":" + (r.needed ? "null" : JsonString(GbkToUtf8(r.reason))) + "}";
+  }
+  out += "],\"failure\":";
+  out += result.failure.empty() ? "null" : JsonString(GbkToUtf8(result.failure));
+  return out + "}\n";
+}
+
+std::string CsvHeader() {
+  std::string out = "account";
+  for (std::string_view prefix : kCsvPrefixes) {
+    for (std::string_view column :
+         {"score", "raters", "direction", "percentage", "target", "needed"}) {
+      out += ",";
+      out += prefix;
+      out += column;
+    }
+  }
+  return out + ",failure\r\n";
+}
+
+std::string FormatCsvResult(const CliAccountResult& result) {
+  std::string out = CsvField(result.account);
+  for (const CliRating& r : result.ratings) {
+    for (const Text& field :
+         {r.reading.score, r.reading.raterCount, Text(DirectionOf(r.reading)), r.reading.percentage,
+          r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
+      out += ",";
+      out += CsvField(GbkToUtf8(field));
+    }
+  }
+  return out + "," + CsvField(GbkToUtf8(result.failure)) + "\r\n";
+}
+
+std::string JsonString(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (b < 0x20 || b == 0x7F) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", b);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+}  // namespace dsr

@@ -1,0 +1,30 @@
+// dsrscope-cli's run: the announcement, then the query of each account in
+// turn, its results written as they come.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dsr {
+
+// Exit codes of the command.
+inline constexpr int kCliAllRead = 0;
+inline constexpr int kCliSomeFailed = 1;
+inline constexpr int kCliUsageError = 2;
+inline constexpr int kCliStopped = 3;
+
+struct CliIo {
+  std::function<void(std::string_view)> out;  // standard output
+  std::function<void(std::string_view)> err;  // standard error
+  bool errIsTerminal = false;
+  std::function<void(double seconds)> sleep;
+};
+
+// The whole command over the bound transport: parses `args` (without the
+// program name), reads the announcement, queries every account in turn and
+// writes its result as it comes. Returns the exit code.
+int RunCli(std::span<const std::string> args, const CliIo& io);
+
+}  // namespace dsr

@@ -1,0 +1,13 @@
+// OpenMakerSite: one call of OpenAddress with the forum's home page.
+#include "app/window/open_maker_site.h"
+
+#include <string>
+
+#include "app/addresses.h"
+#include "app/window/window_ops.h"
+
+namespace dsr {
+
+void OpenMakerSite() { OpenAddress("http://" + std::string(kMakerForumHost)); }
+
+}  // namespace dsr
