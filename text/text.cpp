@@ -185,8 +185,6 @@ Text DeleteRange(std::string_view t, int start, int n) {
 Text Spaces(int n) { return n <= 0 ? Text() : Text(static_cast<std::size_t>(n), ' '); }
 Bytes Zeros(int n) { return n <= 0 ? Bytes() : Bytes(static_cast<std::size_t>(n), '\0'); }
 
-Text CharText(char c) { return c == '\0' ? Text() : Text(1, c); }
-
 int CodeOf(std::string_view t) { return t.empty() ? 0 : static_cast<signed char>(t[0]); }
 
 Text FoldFullWidth(std::string_view t) {

@@ -53,8 +53,6 @@ Text DeleteRange(std::string_view t, int start, int n);
 // n spaces / n zero bytes; empty for n <= 0.
 Text Spaces(int n);
 Bytes Zeros(int n);
-// The one-byte text c; 0 gives the empty text.
-Text CharText(char c);
 // First byte as a signed 8-bit number; 0 for the empty text.
 int CodeOf(std::string_view t);
 

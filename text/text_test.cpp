@@ -213,14 +213,12 @@ TEST(StripSpaces, DropsHalfAndFullWidthSpaces) {
   for (const CutCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
-TEST(SmallMakers, SpacesZerosCharTextCodeOf) {
+TEST(SmallMakers, SpacesZerosCodeOf) {
   EXPECT_EQ(Spaces(3), "   ");
   EXPECT_EQ(Spaces(0), "");
   EXPECT_EQ(Spaces(INT_MIN), "");
   EXPECT_EQ(Zeros(3), Bytes(3, '\0'));
   EXPECT_TRUE(Zeros(-1).empty());
-  EXPECT_EQ(CharText('a'), "a");
-  EXPECT_EQ(CharText('\0'), "");
   EXPECT_EQ(CodeOf("A"), 65);
   EXPECT_EQ(CodeOf("\xB0\xA1"), -80);
   EXPECT_EQ(CodeOf(""), 0);
