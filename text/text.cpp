@@ -349,12 +349,6 @@ Text IntToDecimal(std::int64_t n) {
 
 Text BytesToText(const Bytes& b) { return Text(AsText(std::string_view(b.data(), b.size()))); }
 
-Bytes BytesHead(const Bytes& b, int n) {
-  if (n <= 0) return Bytes();
-  const std::size_t count = std::min(b.size(), static_cast<std::size_t>(n));
-  return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
 double RealPower(double x, double y) { return std::pow(x, y); }
 
 bool TextEquals(std::string_view a, std::string_view b) { return AsText(a) == AsText(b); }

@@ -88,8 +88,6 @@ Text IntToDecimal(std::int64_t n);
 
 // The bytes before the first zero byte.
 Text BytesToText(const Bytes& b);
-// First min(n, count) bytes.
-Bytes BytesHead(const Bytes& b, int n);
 // x to the power y.
 double RealPower(double x, double y);
 // Byte-wise, case-sensitive.

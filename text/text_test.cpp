@@ -374,9 +374,6 @@ TEST(BytesAndJoin, Table) {
   const Bytes b{'a', 'b', '\0', 'c'};
   EXPECT_EQ(BytesToText(b), "ab");
   EXPECT_EQ(BytesToText(Zeros(255)), "");
-  EXPECT_EQ(BytesHead(b, 3), (Bytes{'a', 'b', '\0'}));
-  EXPECT_EQ(BytesHead(b, INT_MAX), b);
-  EXPECT_TRUE(BytesHead(b, -1).empty());
   EXPECT_EQ(Join({"a", "", "\xB7\xD6--", "b"}), "a\xB7\xD6--b");
   EXPECT_EQ(Join({"a\0x"sv, "b"}), "ab");
   EXPECT_TRUE(TextEquals("0", "0"));
