@@ -385,15 +385,6 @@ void MemoryStream::WriteText(std::string_view t) {
   }
 }
 
-Bytes MemoryStream::ReadBytes(int n) {
-  if (n <= 0 || position >= data.size()) return Bytes();
-  const std::size_t count = std::min(data.size() - position, static_cast<std::size_t>(n));
-  Bytes out(data.begin() + static_cast<std::ptrdiff_t>(position),
-            data.begin() + static_cast<std::ptrdiff_t>(position + count));
-  position += count;
-  return out;
-}
-
 void MemoryStream::Rewind() { position = 0; }
 
 void MemoryStream::Reserve(int n) {

@@ -96,14 +96,12 @@ bool TextEquals(std::string_view a, std::string_view b);
 Text Join(std::initializer_list<std::string_view> texts);
 
 // Bytes in memory with a position. A new stream is empty at position 0.
-// Writes and reads work at the position and move it on.
+// Writes and line reads work at the position and move it on.
 struct MemoryStream {
   void WriteBytes(const Bytes& b);
   void WriteBytes(const char* data, int count);
   // The text's bytes, no terminator, no line break.
   void WriteText(std::string_view t);
-  // Up to n bytes from the position.
-  Bytes ReadBytes(int n);
   void Rewind();
   // The bytes up to the next line feed, which is consumed; a carriage return
   // just before it is dropped; the last line needs no line feed. At the end,
@@ -116,8 +114,6 @@ struct MemoryStream {
   void Reserve(int n);
   // Releases the content; the stream is then empty at position 0.
   void Close();
-  // The whole content, whatever the position.
-  const Bytes& Content() const { return data; }
   // The whole content, handed over without a copy; the stream is then empty
   // at position 0.
   Bytes TakeBytes();

@@ -403,36 +403,33 @@ TEST(MemoryStream, WritesWithinTheReserveNeverMoveTheContent) {
   MemoryStream s;
   s.Reserve(100000);
   s.WriteText("a");
-  const char* const start = s.Content().data();
+  const char* const start = s.data.data();
   const std::string piece(999, 'b');
   for (int i = 0; i < 100; ++i) s.WriteBytes(piece.data(), 999);
   s.WriteText(std::string(99, 'c'));  // 100000 bytes in all
   EXPECT_EQ(s.Size(), 100000);
-  EXPECT_EQ(s.Content().data(), start);
+  EXPECT_EQ(s.data.data(), start);
   const Bytes taken = s.TakeBytes();
   EXPECT_EQ(taken.data(), start);
   EXPECT_EQ(s.Size(), 0);
 }
 
-TEST(MemoryStream, WritesAndReadsBytesAtThePosition) {
+TEST(MemoryStream, WritesBytesAtThePosition) {
   MemoryStream s;
   EXPECT_TRUE(s.AtEnd());
   EXPECT_EQ(s.Size(), 0);
   s.WriteBytes(Bytes{'h', '\0', 'l', 'l', 'o'});
   EXPECT_EQ(s.Size(), 5);
-  s.Rewind();
-  s.WriteText("J");
-  EXPECT_EQ(s.Content(), (Bytes{'J', '\0', 'l', 'l', 'o'}));
-  EXPECT_EQ(s.ReadBytes(2), (Bytes{'\0', 'l'}));
-  EXPECT_EQ(s.ReadBytes(INT_MAX), (Bytes{'l', 'o'}));
-  EXPECT_TRUE(s.ReadBytes(1).empty());
   EXPECT_TRUE(s.AtEnd());
+  s.Rewind();
+  EXPECT_FALSE(s.AtEnd());
+  s.WriteText("J");
+  EXPECT_EQ(s.data, (Bytes{'J', '\0', 'l', 'l', 'o'}));
+  EXPECT_EQ(s.position, 1u);
   s.WriteBytes(nullptr, 4);
   s.WriteBytes("xy", -1);
-  EXPECT_EQ(s.Size(), 5);
-  s.Rewind();
-  EXPECT_TRUE(s.ReadBytes(0).empty());
-  EXPECT_TRUE(s.ReadBytes(-1).empty());
+  EXPECT_EQ(s.data, (Bytes{'J', '\0', 'l', 'l', 'o'}));
+  EXPECT_EQ(s.position, 1u);
   s.Close();
   EXPECT_EQ(s.Size(), 0);
   EXPECT_TRUE(s.AtEnd());
@@ -440,7 +437,7 @@ TEST(MemoryStream, WritesAndReadsBytesAtThePosition) {
   EXPECT_EQ(s.TakeBytes(), (Bytes{'a', 'b'}));
   EXPECT_EQ(s.Size(), 0);
   s.WriteText("c");
-  EXPECT_EQ(s.Content(), (Bytes{'c'}));
+  EXPECT_EQ(s.data, (Bytes{'c'}));
 }
 
 // A default view has no data at all; every routine must take it as the
