@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/gbk.h"
+#include "text/numbers.h"
 
 namespace dsr {
 namespace {

@@ -8,6 +8,7 @@
 #include "ratings/dsr.h"
 #include "ratings/five_star.h"
 #include "ratings/query.h"
+#include "text/numbers.h"
 
 namespace dsr {
 

@@ -16,6 +16,8 @@
 #include <limits>
 #include <vector>
 
+#include "text/numbers.h"
+
 namespace dsr {
 
 namespace {
