@@ -1,5 +1,5 @@
-// Byte-string operations on GBK text: searching, cutting, case, and the
-// in-memory byte stream.
+// Byte-string operations on GBK text: searching, cutting, case, full-width
+// folding, the small makers and joining.
 #include "text/text.h"
 
 #include <string.h>  // memmem, where the C library has it
@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 namespace dsr {
 namespace {
@@ -223,66 +222,6 @@ Text Join(std::initializer_list<std::string_view> texts) {
   out.reserve(total);
   for (std::string_view t : texts) out.append(AsText(t));
   return out;
-}
-
-void MemoryStream::WriteBytes(const Bytes& b) { WriteBytes(b.data(), ByteLength(b)); }
-
-void MemoryStream::WriteBytes(const char* bytes, int count) {
-  if (bytes == nullptr || count <= 0) return;
-  const auto n = static_cast<std::size_t>(count);
-  if (position > data.size()) data.resize(position, '\0');
-  const std::size_t overlap = std::min(n, data.size() - position);
-  std::copy(bytes, bytes + overlap, data.begin() + static_cast<std::ptrdiff_t>(position));
-  data.insert(data.end(), bytes + overlap, bytes + n);
-  position += n;
-}
-
-void MemoryStream::WriteText(std::string_view t) {
-  t = AsText(t);
-  if (t.empty()) return;
-  // Written in pieces so that a text longer than an int loses nothing.
-  while (!t.empty()) {
-    const std::size_t piece = std::min(t.size(), kMaxInt);
-    WriteBytes(t.data(), static_cast<int>(piece));
-    t.remove_prefix(piece);
-  }
-}
-
-void MemoryStream::Rewind() { position = 0; }
-
-void MemoryStream::Reserve(int n) {
-  if (n > 0) data.reserve(static_cast<std::size_t>(n));
-}
-
-Text MemoryStream::ReadLine() {
-  if (position >= data.size()) return Text();
-  const std::string_view rest(data.data() + position, data.size() - position);
-  const std::size_t feed = rest.find('\n');
-  std::string_view line;
-  if (feed == std::string_view::npos) {
-    line = rest;
-    position = data.size();
-  } else {
-    line = rest.substr(0, feed);
-    position += feed + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  }
-  return Text(AsText(line));
-}
-
-bool MemoryStream::AtEnd() const { return position >= data.size(); }
-
-int MemoryStream::Size() const { return SaturatedInt(data.size()); }
-
-Bytes MemoryStream::TakeBytes() {
-  Bytes out = std::move(data);
-  Close();
-  return out;
-}
-
-void MemoryStream::Close() {
-  Bytes().swap(data);
-  position = 0;
 }
 
 }  // namespace dsr

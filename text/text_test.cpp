@@ -257,62 +257,6 @@ TEST(BytesAndJoin, Table) {
   EXPECT_TRUE(TextEquals("a\0b"sv, "a"));
 }
 
-TEST(MemoryStream, ReadsLines) {
-  MemoryStream s;
-  const std::string_view raw = "HTTP/1.1 200 OK\r\nSet-Cookie: a=b\n\r\nx\ry\nz\0w\nlast"sv;
-  s.WriteBytes(raw.data(), static_cast<int>(raw.size()));
-  s.Rewind();
-  const std::string_view expected[] = {
-      "HTTP/1.1 200 OK", "Set-Cookie: a=b", "", "x\ry", "z", "last"};
-  for (std::string_view line : expected) {
-    ASSERT_FALSE(s.AtEnd());
-    EXPECT_EQ(s.ReadLine(), line);
-  }
-  EXPECT_TRUE(s.AtEnd());
-  EXPECT_EQ(s.ReadLine(), "");
-}
-
-TEST(MemoryStream, WritesWithinTheReserveNeverMoveTheContent) {
-  MemoryStream s;
-  s.Reserve(100000);
-  s.WriteText("a");
-  const char* const start = s.data.data();
-  const std::string piece(999, 'b');
-  for (int i = 0; i < 100; ++i) s.WriteBytes(piece.data(), 999);
-  s.WriteText(std::string(99, 'c'));  // 100000 bytes in all
-  EXPECT_EQ(s.Size(), 100000);
-  EXPECT_EQ(s.data.data(), start);
-  const Bytes taken = s.TakeBytes();
-  EXPECT_EQ(taken.data(), start);
-  EXPECT_EQ(s.Size(), 0);
-}
-
-TEST(MemoryStream, WritesBytesAtThePosition) {
-  MemoryStream s;
-  EXPECT_TRUE(s.AtEnd());
-  EXPECT_EQ(s.Size(), 0);
-  s.WriteBytes(Bytes{'h', '\0', 'l', 'l', 'o'});
-  EXPECT_EQ(s.Size(), 5);
-  EXPECT_TRUE(s.AtEnd());
-  s.Rewind();
-  EXPECT_FALSE(s.AtEnd());
-  s.WriteText("J");
-  EXPECT_EQ(s.data, (Bytes{'J', '\0', 'l', 'l', 'o'}));
-  EXPECT_EQ(s.position, 1u);
-  s.WriteBytes(nullptr, 4);
-  s.WriteBytes("xy", -1);
-  EXPECT_EQ(s.data, (Bytes{'J', '\0', 'l', 'l', 'o'}));
-  EXPECT_EQ(s.position, 1u);
-  s.Close();
-  EXPECT_EQ(s.Size(), 0);
-  EXPECT_TRUE(s.AtEnd());
-  s.WriteText("ab");
-  EXPECT_EQ(s.TakeBytes(), (Bytes{'a', 'b'}));
-  EXPECT_EQ(s.Size(), 0);
-  s.WriteText("c");
-  EXPECT_EQ(s.data, (Bytes{'c'}));
-}
-
 // A default view has no data at all; every routine must take it as the
 // empty text.
 TEST(EmptyViews, TakenAsTheEmptyText) {
@@ -334,9 +278,6 @@ TEST(EmptyViews, TakenAsTheEmptyText) {
   EXPECT_EQ(TextBetween(none, "[", "]"), "");
   EXPECT_EQ(TextBetween("[a]", none, "]"), "[a");
   EXPECT_EQ(HexTextToText(none), "");
-  MemoryStream s;
-  s.WriteText(none);
-  EXPECT_EQ(s.Size(), 0);
 }
 
 // ---- Randomised cross-check against naive references ----
