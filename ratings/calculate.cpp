@@ -9,6 +9,7 @@
 #include "ratings/needed.h"
 #include "ratings/query.h"
 #include "ratings/rows.h"
+#include "text/numbers.h"
 
 namespace dsr {
 

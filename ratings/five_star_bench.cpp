@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ratings/five_star.h"
-#include "text/text.h"
+#include "text/numbers.h"
 
 namespace dsr {
 namespace {

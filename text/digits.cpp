@@ -1,6 +1,8 @@
 // Reading digit texts in base 16, 10, 8 or 2, and decoding hexadecimal pair text.
 #include "text/digits.h"
 
+#include "text/numbers.h"
+
 namespace dsr {
 namespace {
 

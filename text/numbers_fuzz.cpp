@@ -12,6 +12,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "text/digits.h"
+#include "text/numbers.h"
 #include "text/text.h"
 
 namespace {

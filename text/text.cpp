@@ -1,16 +1,12 @@
-// Byte-string and number operations on GBK text: searching, cutting, case,
-// number reading and writing, and the in-memory byte stream.
+// Byte-string operations on GBK text: searching, cutting, case, full-width
+// folding, the small makers and joining.
 #include "text/text.h"
 
 #include <string.h>  // memmem, where the C library has it
 
 #include <algorithm>
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <cstring>
 #include <limits>
-#include <utility>
 
 namespace dsr {
 namespace {
@@ -185,8 +181,6 @@ Text DeleteRange(std::string_view t, int start, int n) {
 Text Spaces(int n) { return n <= 0 ? Text() : Text(static_cast<std::size_t>(n), ' '); }
 Bytes Zeros(int n) { return n <= 0 ? Bytes() : Bytes(static_cast<std::size_t>(n), '\0'); }
 
-Text CharText(char c) { return c == '\0' ? Text() : Text(1, c); }
-
 int CodeOf(std::string_view t) { return t.empty() ? 0 : static_cast<signed char>(t[0]); }
 
 Text FoldFullWidth(std::string_view t) {
@@ -217,147 +211,7 @@ Text FoldFullWidth(std::string_view t) {
   return out;
 }
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool IsWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The index after the white space and the sign that begin `t`; `negative`
-// tells whether the sign was "-".
-std::size_t SkipWhiteSpaceAndSign(std::string_view t, bool& negative) {
-  std::size_t i = 0;
-  while (i < t.size() && IsWhiteSpace(t[i])) ++i;
-  negative = i < t.size() && t[i] == '-';
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-  return i;
-}
-
-// Decimal exponents beyond these make any nonzero significand overflow to
-// infinity or underflow to zero.
-constexpr std::int64_t kOverflowExponent = 310;
-constexpr std::int64_t kUnderflowExponent = -330;
-constexpr std::int64_t kExponentCap = std::int64_t{1} << 40;
-
-}  // namespace
-
-NumberParts ScanNumber(std::string_view t) {
-  NumberParts parts;
-  std::size_t i = SkipWhiteSpaceAndSign(t, parts.negative);
-  const std::size_t intBegin = i;
-  while (i < t.size() && IsDigit(t[i])) ++i;
-  parts.intDigits = t.substr(intBegin, i - intBegin);
-  if (i < t.size() && t[i] == '.') {
-    const std::size_t fracBegin = ++i;
-    while (i < t.size() && IsDigit(t[i])) ++i;
-    parts.fracDigits = t.substr(fracBegin, i - fracBegin);
-  }
-  if (parts.intDigits.empty() && parts.fracDigits.empty()) return parts;
-
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-    std::size_t j = i + 1;
-    bool expNegative = false;
-    if (j < t.size() && (t[j] == '+' || t[j] == '-')) {
-      expNegative = t[j] == '-';
-      ++j;
-    }
-    for (; j < t.size() && IsDigit(t[j]); ++j) {
-      if (parts.exponent < kExponentCap) parts.exponent = parts.exponent * 10 + (t[j] - '0');
-    }
-    if (expNegative) parts.exponent = -parts.exponent;
-  }
-  return parts;
-}
-
-double ParseNumber(std::string_view text) {
-  const Text folded = FoldFullWidth(text);
-  const NumberParts parts = ScanNumber(folded);
-  const bool negative = parts.negative;
-  const std::string_view intDigits = parts.intDigits;
-  const std::string_view fracDigits = parts.fracDigits;
-  const std::int64_t exponent = parts.exponent;
-  if (intDigits.empty() && fracDigits.empty()) return 0.0;
-
-  const double zero = negative ? -0.0 : 0.0;
-  // Decimal exponent of the leading nonzero digit, to settle overflow and
-  // underflow before handing the digits on.
-  const std::size_t intLead = intDigits.find_first_not_of('0');
-  std::int64_t magnitude;
-  if (intLead != std::string_view::npos) {
-    magnitude = exponent + static_cast<std::int64_t>(intDigits.size() - intLead);
-  } else {
-    const std::size_t fracLead = fracDigits.find_first_not_of('0');
-    if (fracLead == std::string_view::npos) return zero;
-    magnitude = exponent - static_cast<std::int64_t>(fracLead);
-  }
-  if (magnitude > kOverflowExponent) {
-    return negative ? -std::numeric_limits<double>::infinity()
-                    : std::numeric_limits<double>::infinity();
-  }
-  if (magnitude < kUnderflowExponent) return zero;
-
-  std::string number;
-  number.reserve(intDigits.size() + fracDigits.size() + 24);
-  if (negative) number.push_back('-');
-  number.append(intDigits.empty() ? std::string_view("0") : intDigits);
-  if (!fracDigits.empty()) {
-    number.push_back('.');
-    number.append(fracDigits);
-  }
-  number.push_back('e');
-  number.append(std::to_string(exponent));
-
-  // Correctly rounded and independent of the locale.
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    return magnitude > 0 ? (negative ? -std::numeric_limits<double>::infinity()
-                                     : std::numeric_limits<double>::infinity())
-                         : zero;
-  }
-  if (error != std::errc()) return 0.0;
-  return value;
-}
-
-int ParseInteger(std::string_view text) {
-  const Text folded = FoldFullWidth(text);
-  const std::string_view t = folded;
-  bool negative = false;
-  std::size_t i = SkipWhiteSpaceAndSign(t, negative);
-  std::uint32_t value = 0;
-  for (; i < t.size() && IsDigit(t[i]); ++i) {
-    value = value * 10u + static_cast<std::uint32_t>(t[i] - '0');
-  }
-  if (negative) value = 0u - value;
-  return static_cast<int>(value);  // modulo 2^32
-}
-
-int TruncateToInt(double x) {
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (!std::isfinite(x) || x >= kTwoTo63 || x < -kTwoTo63) return 0;
-  const auto whole = static_cast<std::int64_t>(x);  // toward zero, in range
-  return static_cast<int>(static_cast<std::uint32_t>(whole));
-}
-
-Text IntToDecimal(std::int64_t n) {
-  std::array<char, 24> buffer{};
-  const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);
-  (void)error;
-  return Text(buffer.data(), end);
-}
-
 Text BytesToText(const Bytes& b) { return Text(AsText(std::string_view(b.data(), b.size()))); }
-
-Bytes BytesHead(const Bytes& b, int n) {
-  if (n <= 0) return Bytes();
-  const std::size_t count = std::min(b.size(), static_cast<std::size_t>(n));
-  return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(count));
-}
-
-double RealPower(double x, double y) { return std::pow(x, y); }
 
 bool TextEquals(std::string_view a, std::string_view b) { return AsText(a) == AsText(b); }
 
@@ -368,75 +222,6 @@ Text Join(std::initializer_list<std::string_view> texts) {
   out.reserve(total);
   for (std::string_view t : texts) out.append(AsText(t));
   return out;
-}
-
-void MemoryStream::WriteBytes(const Bytes& b) { WriteBytes(b.data(), ByteLength(b)); }
-
-void MemoryStream::WriteBytes(const char* bytes, int count) {
-  if (bytes == nullptr || count <= 0) return;
-  const auto n = static_cast<std::size_t>(count);
-  if (position > data.size()) data.resize(position, '\0');
-  const std::size_t overlap = std::min(n, data.size() - position);
-  std::copy(bytes, bytes + overlap, data.begin() + static_cast<std::ptrdiff_t>(position));
-  data.insert(data.end(), bytes + overlap, bytes + n);
-  position += n;
-}
-
-void MemoryStream::WriteText(std::string_view t) {
-  t = AsText(t);
-  if (t.empty()) return;
-  // Written in pieces so that a text longer than an int loses nothing.
-  while (!t.empty()) {
-    const std::size_t piece = std::min(t.size(), kMaxInt);
-    WriteBytes(t.data(), static_cast<int>(piece));
-    t.remove_prefix(piece);
-  }
-}
-
-Bytes MemoryStream::ReadBytes(int n) {
-  if (n <= 0 || position >= data.size()) return Bytes();
-  const std::size_t count = std::min(data.size() - position, static_cast<std::size_t>(n));
-  Bytes out(data.begin() + static_cast<std::ptrdiff_t>(position),
-            data.begin() + static_cast<std::ptrdiff_t>(position + count));
-  position += count;
-  return out;
-}
-
-void MemoryStream::Rewind() { position = 0; }
-
-void MemoryStream::Reserve(int n) {
-  if (n > 0) data.reserve(static_cast<std::size_t>(n));
-}
-
-Text MemoryStream::ReadLine() {
-  if (position >= data.size()) return Text();
-  const std::string_view rest(data.data() + position, data.size() - position);
-  const std::size_t feed = rest.find('\n');
-  std::string_view line;
-  if (feed == std::string_view::npos) {
-    line = rest;
-    position = data.size();
-  } else {
-    line = rest.substr(0, feed);
-    position += feed + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  }
-  return Text(AsText(line));
-}
-
-bool MemoryStream::AtEnd() const { return position >= data.size(); }
-
-int MemoryStream::Size() const { return SaturatedInt(data.size()); }
-
-Bytes MemoryStream::TakeBytes() {
-  Bytes out = std::move(data);
-  Close();
-  return out;
-}
-
-void MemoryStream::Close() {
-  Bytes().swap(data);
-  position = 0;
 }
 
 }  // namespace dsr

@@ -1,5 +1,6 @@
-// Tests of the byte-string and number operations, including a randomised
-// cross-check of the searching and cutting routines against naive references.
+// Tests of the byte-string operations, and a randomised cross-check of the
+// searching and cutting routines, the number reader and the hexadecimal
+// decoder against naive references.
 #include "text/text.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <random>
 #include <regex>
 #include <string>
@@ -16,14 +16,12 @@
 
 #include "text/between.h"
 #include "text/digits.h"
+#include "text/numbers.h"
 
 namespace dsr {
 namespace {
 
 using namespace std::string_view_literals;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The program's literals must come out as GBK bytes; a build with another
 // execution character set fails here rather than silently finding nothing in
@@ -213,14 +211,12 @@ TEST(StripSpaces, DropsHalfAndFullWidthSpaces) {
   for (const CutCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
-TEST(SmallMakers, SpacesZerosCharTextCodeOf) {
+TEST(SmallMakers, SpacesZerosCodeOf) {
   EXPECT_EQ(Spaces(3), "   ");
   EXPECT_EQ(Spaces(0), "");
   EXPECT_EQ(Spaces(INT_MIN), "");
   EXPECT_EQ(Zeros(3), Bytes(3, '\0'));
   EXPECT_TRUE(Zeros(-1).empty());
-  EXPECT_EQ(CharText('a'), "a");
-  EXPECT_EQ(CharText('\0'), "");
   EXPECT_EQ(CodeOf("A"), 65);
   EXPECT_EQ(CodeOf("\xB0\xA1"), -80);
   EXPECT_EQ(CodeOf(""), 0);
@@ -248,137 +244,10 @@ TEST(FoldFullWidth, Table) {
   for (const CutCase& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
 }
 
-struct NumberCase {
-  std::string_view text;
-  double expected;
-};
-
-TEST(ParseNumber, Table) {
-  const NumberCase cases[] = {
-      {"4.99", 4.99},
-      {"0.1", 0.1},
-      {"4.8", 4.8},
-      {"1234", 1234.0},
-      {"", 0.0},
-      {"abc", 0.0},
-      {"  -3.5x", -3.5},
-      {"+2", 2.0},
-      {".5", 0.5},
-      {"-.5", -0.5},
-      {"5.", 5.0},
-      {".", 0.0},
-      {"-", 0.0},
-      {"+.e5", 0.0},
-      {"1.2.3", 1.2},
-      {"1,5", 1.0},
-      {"0x10", 0.0},
-      {"\t\r\n 8", 8.0},
-      {"1e3", 1000.0},
-      {"1E-2", 0.01},
-      {"2d2", 200.0},
-      {"2D+1", 20.0},
-      {"1e", 1.0},
-      {"1e+", 1.0},
-      {"1ex", 1.0},
-      {"1e-x", 1.0},
-      {"007.50", 7.5},
-      {"12345678901234567890", 12345678901234567890.0},
-      {"0.000000000000000000000000000001e30", 1.0},
-      {"1e308", 1e308},
-      {"4.9e-324", 4.9e-324},
-      {"1e999", kInf},
-      {"-1e999", -kInf},
-      {"1e-999", 0.0},
-      {"1e99999999999999999999999", kInf},
-      {"0e99999999999999999999999", 0.0},
-      // A four, a point and twenty nines is exactly 5.0.
-      {"4.99999999999999999999", 5.0},
-      // Full-width digits, point and space read as their ASCII forms.
-      {"\xA3\xB4\xA3\xAE\xA3\xB9\xA3\xB9", 4.99},
-      {"\xA1\xA1\xA3\xAD\xA3\xB7", -7.0},
-      {"\xC8\xCB"
-       "5",
-       0.0},
-  };
-  for (const NumberCase& c : cases) {
-    EXPECT_EQ(ParseNumber(c.text), c.expected) << "\"" << c.text << "\"";
-  }
-  EXPECT_TRUE(std::signbit(ParseNumber("-0")));
-}
-
-struct IntegerCase {
-  std::string_view text;
-  int expected;
-};
-
-TEST(ParseInteger, Table) {
-  const IntegerCase cases[] = {
-      {"4.99", 4},
-      {"5.5", 5},
-      {"", 0},
-      {"abc", 0},
-      {" -12x", -12},
-      {"+7", 7},
-      {"1e5", 1},
-      {"\xA3\xB5", 5},
-      {"\xA1\xA1\xA3\xAD\xA3\xB6", -6},
-      {"2147483647", INT_MAX},
-      {"2147483648", INT_MIN},
-      {"-2147483648", INT_MIN},
-      {"4294967296", 0},
-      {"4294967297", 1},
-      {"99999999999999999999", 1661992959},
-  };
-  for (const IntegerCase& c : cases) {
-    EXPECT_EQ(ParseInteger(c.text), c.expected) << "\"" << c.text << "\"";
-  }
-}
-
-TEST(TruncateToInt, Table) {
-  constexpr double kTwoTo63 = 9223372036854775808.0;
-  const struct {
-    double x;
-    int expected;
-  } cases[] = {
-      {-3.7, -3},
-      {3.7, 3},
-      {0.0, 0},
-      {-0.0, 0},
-      {0.999, 0},
-      {-0.999, 0},
-      {2147483647.0, INT_MAX},
-      {2147483648.0, INT_MIN},
-      {3000000000.0, -1294967296},
-      {4294967295.9, -1},
-      {4294967301.0, 5},
-      {-4294967301.0, -5},
-      {std::nextafter(kTwoTo63, 0.0), -1024},
-      {kTwoTo63, 0},
-      {-kTwoTo63, 0},
-      {std::nextafter(-kTwoTo63, -kInf), 0},
-      {1e300, 0},
-      {kInf, 0},
-      {-kInf, 0},
-      {kNaN, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TruncateToInt(c.x), c.expected) << c.x;
-}
-
-TEST(IntToDecimal, Table) {
-  EXPECT_EQ(IntToDecimal(0), "0");
-  EXPECT_EQ(IntToDecimal(-333), "-333");
-  EXPECT_EQ(IntToDecimal(3000000000), "3000000000");
-  EXPECT_EQ(IntToDecimal(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
-  EXPECT_EQ(IntToDecimal(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
-}
-
 TEST(BytesAndJoin, Table) {
   const Bytes b{'a', 'b', '\0', 'c'};
   EXPECT_EQ(BytesToText(b), "ab");
   EXPECT_EQ(BytesToText(Zeros(255)), "");
-  EXPECT_EQ(BytesHead(b, 3), (Bytes{'a', 'b', '\0'}));
-  EXPECT_EQ(BytesHead(b, INT_MAX), b);
-  EXPECT_TRUE(BytesHead(b, -1).empty());
   EXPECT_EQ(Join({"a", "", "\xB7\xD6--", "b"}), "a\xB7\xD6--b");
   EXPECT_EQ(Join({"a\0x"sv, "b"}), "ab");
   EXPECT_TRUE(TextEquals("0", "0"));
@@ -386,66 +255,6 @@ TEST(BytesAndJoin, Table) {
   EXPECT_FALSE(TextEquals("a", "A"));
   EXPECT_TRUE(TextEquals("", std::string_view()));
   EXPECT_TRUE(TextEquals("a\0b"sv, "a"));
-  EXPECT_EQ(RealPower(16, 3), 4096.0);
-}
-
-TEST(MemoryStream, ReadsLines) {
-  MemoryStream s;
-  const std::string_view raw = "HTTP/1.1 200 OK\r\nSet-Cookie: a=b\n\r\nx\ry\nz\0w\nlast"sv;
-  s.WriteBytes(raw.data(), static_cast<int>(raw.size()));
-  s.Rewind();
-  const std::string_view expected[] = {
-      "HTTP/1.1 200 OK", "Set-Cookie: a=b", "", "x\ry", "z", "last"};
-  for (std::string_view line : expected) {
-    ASSERT_FALSE(s.AtEnd());
-    EXPECT_EQ(s.ReadLine(), line);
-  }
-  EXPECT_TRUE(s.AtEnd());
-  EXPECT_EQ(s.ReadLine(), "");
-}
-
-TEST(MemoryStream, WritesWithinTheReserveNeverMoveTheContent) {
-  MemoryStream s;
-  s.Reserve(100000);
-  s.WriteText("a");
-  const char* const start = s.Content().data();
-  const std::string piece(999, 'b');
-  for (int i = 0; i < 100; ++i) s.WriteBytes(piece.data(), 999);
-  s.WriteText(std::string(99, 'c'));  // 100000 bytes in all
-  EXPECT_EQ(s.Size(), 100000);
-  EXPECT_EQ(s.Content().data(), start);
-  const Bytes taken = s.TakeBytes();
-  EXPECT_EQ(taken.data(), start);
-  EXPECT_EQ(s.Size(), 0);
-}
-
-TEST(MemoryStream, WritesAndReadsBytesAtThePosition) {
-  MemoryStream s;
-  EXPECT_TRUE(s.AtEnd());
-  EXPECT_EQ(s.Size(), 0);
-  s.WriteBytes(Bytes{'h', '\0', 'l', 'l', 'o'});
-  EXPECT_EQ(s.Size(), 5);
-  s.Rewind();
-  s.WriteText("J");
-  EXPECT_EQ(s.Content(), (Bytes{'J', '\0', 'l', 'l', 'o'}));
-  EXPECT_EQ(s.ReadBytes(2), (Bytes{'\0', 'l'}));
-  EXPECT_EQ(s.ReadBytes(INT_MAX), (Bytes{'l', 'o'}));
-  EXPECT_TRUE(s.ReadBytes(1).empty());
-  EXPECT_TRUE(s.AtEnd());
-  s.WriteBytes(nullptr, 4);
-  s.WriteBytes("xy", -1);
-  EXPECT_EQ(s.Size(), 5);
-  s.Rewind();
-  EXPECT_TRUE(s.ReadBytes(0).empty());
-  EXPECT_TRUE(s.ReadBytes(-1).empty());
-  s.Close();
-  EXPECT_EQ(s.Size(), 0);
-  EXPECT_TRUE(s.AtEnd());
-  s.WriteText("ab");
-  EXPECT_EQ(s.TakeBytes(), (Bytes{'a', 'b'}));
-  EXPECT_EQ(s.Size(), 0);
-  s.WriteText("c");
-  EXPECT_EQ(s.Content(), (Bytes{'c'}));
 }
 
 // A default view has no data at all; every routine must take it as the
@@ -464,16 +273,11 @@ TEST(EmptyViews, TakenAsTheEmptyText) {
   EXPECT_EQ(DeleteRange(none, 1, 1), "");
   EXPECT_EQ(CodeOf(none), 0);
   EXPECT_EQ(FoldFullWidth(none), "");
-  EXPECT_EQ(ParseNumber(none), 0.0);
-  EXPECT_EQ(ParseInteger(none), 0);
   EXPECT_TRUE(TextEquals(none, ""));
   EXPECT_EQ(Join({none, "a", none}), "a");
   EXPECT_EQ(TextBetween(none, "[", "]"), "");
   EXPECT_EQ(TextBetween("[a]", none, "]"), "[a");
   EXPECT_EQ(HexTextToText(none), "");
-  MemoryStream s;
-  s.WriteText(none);
-  EXPECT_EQ(s.Size(), 0);
 }
 
 // ---- Randomised cross-check against naive references ----

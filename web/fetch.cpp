@@ -3,6 +3,8 @@
 #include "web/fetch.h"
 
 #include "app/window/window_ops.h"
+#include "text/memory_stream.h"
+#include "text/numbers.h"
 #include "web/transport.h"
 #include "web/url.h"
 

@@ -1,6 +1,8 @@
 // Address decomposition: pure routines over the text toolkit.
 #include "web/url.h"
 
+#include "text/numbers.h"
+
 namespace dsr {
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "text/numbers.h"
 #include "text/text.h"
 #include "web/url.h"
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 
+#include "text/numbers.h"
+
 namespace dsr {
 namespace {
 
