@@ -3,6 +3,7 @@
 
 #include "app/window/gbk.h"
 #include "ratings/rows.h"
+#include "text/numbers.h"
 
 namespace dsr {
 namespace {
