@@ -67,6 +67,8 @@ TEST(BigNatural, Arithmetic) {
       {"carry into a new limb", Sum("999999999", "1"), "1000000000"},
       {"carry through two limbs", Sum("999999999999999999", "1"), "1000000000000000000"},
       {"carry into an upper limb", Sum("1999999999", "1"), "2000000000"},
+      {"carry through a limb into an upper one", Sum("1999999999999999999", "1"),
+       "2000000000000000000"},
       {"upper limbs kept", Sum("5000000000000000000", "1"), "5000000000000000001"},
       {"longer addend", Sum("1", "999999999999999999999"), "1000000000000000000000"},
       {"zero plus zero", Sum("0", "0"), "0"},
