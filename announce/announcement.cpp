@@ -1,7 +1,7 @@
 // Reading, writing and acting on the maker's start-up announcement.
 #include "announce/announcement.h"
 
-#include "app/addresses.h"
+#include "announce/addresses.h"
 #include "app/window/controls.h"
 #include "app/window/window_ops.h"
 #include "text/between.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/addresses.h"
+#include "announce/addresses.h"
 #include "app/window/headless_window.h"
 #include "ratings/query_test_site.h"
 #include "web/url.h"

@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "app/addresses.h"
 #include "app/window/controls.h"
 #include "app/window/window_ops.h"
+#include "ratings/addresses.h"
 #include "ratings/rows.h"
 #include "text/between.h"
 #include "web/fetch.h"

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/addresses.h"
 #include "app/window/headless_window.h"
+#include "ratings/addresses.h"
 #include "ratings/calculate.h"
 #include "ratings/query_test_site.h"
 

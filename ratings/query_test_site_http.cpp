@@ -16,7 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/addresses.h"
+#include "announce/addresses.h"
+#include "ratings/addresses.h"
 #include "ratings/query_test_site.h"
 #include "web/curl_transport.h"
 #include "web/transport.h"

@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/addresses.h"
+#include "announce/addresses.h"
+#include "ratings/addresses.h"
 #include "ratings/query_test_site.h"
 #include "text/text.h"
 #include "web/fake_transport.h"

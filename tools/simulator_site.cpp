@@ -6,7 +6,9 @@
 #include <chrono>
 #include <string>
 
-#include "app/addresses.h"
+#include "announce/addresses.h"
+#include "app/window/addresses.h"
+#include "ratings/addresses.h"
 #include "web/curl_transport.h"
 #include "web/transport.h"
 #include "web/url.h"

@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/addresses.h"
+#include "announce/addresses.h"
 #include "app/cli/output.h"
 #include "app/window/gbk.h"
+#include "ratings/addresses.h"
 #include "tools/simulator_site.h"
 #include "web/curl_transport.h"
 #include "web/url.h"

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/addresses.h"
 #include "app/qt/qt_window_ops.h"
 #include "app/qt/startup.h"
+#include "app/window/addresses.h"
 #include "ratings/calculate.h"
 #include "ratings/query.h"
 #include "tools/simulator_site.h"

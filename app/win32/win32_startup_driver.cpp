@@ -19,9 +19,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/addresses.h"
+#include "announce/addresses.h"
 #include "app/win32/win32_startup.h"
 #include "app/window/gbk.h"
+#include "ratings/addresses.h"
 #include "web/url.h"
 #include "web/wininet_transport.h"
 

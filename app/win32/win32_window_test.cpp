@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/addresses.h"
 #include "app/win32/win32_window_ops.h"
 #include "app/window/window_ops.h"
+#include "ratings/addresses.h"
 #include "ratings/query.h"
 #include "web/transport.h"
 #include "web/url.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/addresses.h"
+#include "app/window/addresses.h"
 #include "app/window/window_ops.h"
 
 namespace dsr {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/addresses.h"
+#include "app/window/addresses.h"
 #include "app/window/headless_window.h"
 
 namespace dsr {
