@@ -1,8 +1,8 @@
-// The page fetch: request assembly, method rules, the read loop with waiting
-// window events, failure results and cookie capture, over the bound transport.
+// The page fetch: request assembly, method rules, the read loop with the
+// pump between reads, failure results and cookie capture, over the bound
+// transport.
 #include "web/fetch.h"
 
-#include "app/window_ops.h"
 #include "web/transport.h"
 #include "web/url.h"
 
@@ -36,6 +36,15 @@ bool Mentions(std::string_view headers, std::string_view name) {
   return PositionOf(headers, name, 1, true) > 0;
 }
 
+FetchPump& BoundPump() {
+  static FetchPump pump = nullptr;
+  return pump;
+}
+
+void RunPump() {
+  if (const FetchPump pump = BoundPump()) pump();
+}
+
 // Releases the handles in the order request, connection, root; 0 is skipped.
 void Release(const HttpTransport& t, InternetHandle request, InternetHandle connection,
              InternetHandle root) {
@@ -45,7 +54,7 @@ void Release(const HttpTransport& t, InternetHandle request, InternetHandle conn
 }
 
 // Every "Set-Cookie: " line of the header block goes to the cookie store
-// under `cookieAddress`; waiting window events run after each line. A line
+// under `cookieAddress`; the pump runs after each line. A line
 // that still holds a carriage return (a stray one, not the one before its
 // line feed) is left out: a cookie holding it could break a header line of a
 // later request.
@@ -65,7 +74,7 @@ void CaptureCookies(const HttpTransport& t, const Text& rawHeaders, const Text& 
       const Text value = RightPart(cookie, ByteLength(cookie) - equals);
       t.setCookie(cookieAddress, name, value);
     }
-    RunPendingEvents();
+    RunPump();
   }
   lines.Close();
 }
@@ -139,7 +148,7 @@ Bytes FetchPageBytes(std::string_view address, std::string_view method, std::str
   Bytes buffer = Zeros(kReadBufferSize);
   MemoryStream accumulator;
   for (;;) {
-    RunPendingEvents();
+    RunPump();
     int count = 0;
     t.read(request, buffer.data(), kReadBufferSize, count);
     if (count <= 0) break;
@@ -184,5 +193,7 @@ Text FetchPageText(std::string_view address) {
   Text rawHeaders;
   return FetchPageText(address, "", "", headers, "", rawHeaders);
 }
+
+void SetFetchPump(FetchPump pump) { BoundPump() = pump; }
 
 }  // namespace dsr

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/headless_window.h"
-#include "app/window_ops.h"
 #include "web/fetch.h"
+#include "web/fetch_test_pump.h"
 
 namespace dsr {
 namespace {
@@ -97,7 +96,7 @@ struct Server {
 
 struct Fetcher {
   Server server;
-  HeadlessWindow* window = nullptr;
+  TestPump* pump = nullptr;
   Text headers;
   Text rawHeaders;
 
@@ -232,7 +231,7 @@ const Case kCases[] = {
        const std::string chunked = f.Body("/chunked");
        ASSERT_EQ(chunked.size(), 30000u);
        EXPECT_EQ(chunked.substr(29997), std::string(3, 'a' + 29 % 26));
-       const int before = f.window->runPendingEventsCalls;
+       const int before = f.pump->runs;
        const std::string large = f.Body("/large");
        ASSERT_EQ(large.size(), std::size_t{5} << 20);
        bool exact = true;
@@ -240,7 +239,7 @@ const Case kCases[] = {
          exact = large[i] == static_cast<char>(i * 131 % 251);
        }
        EXPECT_TRUE(exact);
-       EXPECT_GT(f.window->runPendingEventsCalls - before, (5 << 20) / 2048);
+       EXPECT_GT(f.pump->runs - before, (5 << 20) / 2048);
        EXPECT_TRUE(f.Bytes_(f.server.Address("/empty")).empty());
      }},
     {"BodyCutShortKeepsTheBytesRead",
@@ -270,13 +269,13 @@ struct FetchHttpCases : testing::TestWithParam<Case> {
     if (port == nullptr) GTEST_SKIP() << "DSR_FETCH_SERVER_PORT is not set";
     if (GetParam().skipOn == TransportName()) GTEST_SKIP() << GetParam().reason;
     fetcher.server.port = std::atoi(port);
-    fetcher.window = &window;
+    fetcher.pump = &pump;
     UseTransport(TransportUnderTest());
-    UseWindowOperations(window.Operations());
+    BindTestPump(pump);
   }
-  void TearDown() override { UseWindowOperations(WindowOperations{}); }
+  void TearDown() override { UnbindTestPump(); }
 
-  HeadlessWindow window;
+  TestPump pump;
   Fetcher fetcher;
 };
 

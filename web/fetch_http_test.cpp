@@ -16,10 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/headless_window.h"
-#include "app/window_ops.h"
 #include "web/curl_transport.h"
 #include "web/fetch.h"
+#include "web/fetch_test_pump.h"
 
 namespace dsr {
 namespace {
@@ -103,13 +102,13 @@ struct FetchHttpTest : testing::Test {
     UseTransport(CurlTransport());
     ClearCurlCookies();
     SetCurlConnectTo({});
-    UseWindowOperations(window.Operations());
+    BindTestPump(pump);
   }
   void TearDown() override {
     SetCurlTimeLimits();
     SetCurlConnectTo({});
     ClearCurlCookies();
-    UseWindowOperations(WindowOperations{});
+    UnbindTestPump();
   }
 
   Bytes Fetch(const std::string& address, std::string_view method = "", std::string_view body = "",
@@ -120,7 +119,7 @@ struct FetchHttpTest : testing::Test {
   }
 
   LocalServer server;
-  HeadlessWindow window;
+  TestPump pump;
   Text headers;
   Text rawHeaders;
 };
@@ -421,11 +420,11 @@ TEST_F(FetchHttpTest, ErrorPagesChunkedAndLargeBodiesComeWhole) {
   EXPECT_EQ(chunked.substr(0, 3), "aaa");
   EXPECT_EQ(chunked.substr(29997), std::string(3, 'a' + 29 % 26));
 
-  const int before = window.runPendingEventsCalls;
+  const int before = pump.runs;
   const Bytes body = Fetch(server.Address("/large"));
   EXPECT_TRUE(AsString(body) == large) << body.size();
   // Events ran before every read, and no read took more than 2048 bytes.
-  EXPECT_GT(window.runPendingEventsCalls - before, (5 << 20) / 2048);
+  EXPECT_GT(pump.runs - before, (5 << 20) / 2048);
 
   EXPECT_TRUE(Fetch(server.Address("/empty")).empty());
 }
@@ -565,16 +564,13 @@ TEST_F(FetchHttpTest, FetchStartedInsideAnotherRunsToItsEnd) {
   // A press waiting at the outer fetch's first read, and one more that
   // comes while the outer body is still arriving.
   Text first, second;
-  window.pendingEvents.push_back([&] { first = FetchPageText(server.Address("/inner")); });
+  pump.pendingEvents.push_back([&] { first = FetchPageText(server.Address("/inner")); });
   int runs = 0;
-  WindowOperations ops = window.Operations();
-  ops.runPendingEvents = [&, run = ops.runPendingEvents] {
+  pump.onRun = [&] {
     if (++runs == 30) {
-      window.pendingEvents.push_back([&] { second = FetchPageText(server.Address("/inner")); });
+      pump.pendingEvents.push_back([&] { second = FetchPageText(server.Address("/inner")); });
     }
-    run();
   };
-  UseWindowOperations(ops);
   EXPECT_EQ(AsString(Fetch(server.Address("/outer"))), outerBody);
   ASSERT_GE(runs, 30);
   EXPECT_EQ(first, "inner body");
