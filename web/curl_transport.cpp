@@ -282,6 +282,73 @@ bool MentionsHeader(std::string_view headers, std::string_view name) {
   return PositionOf(headers, name, 1, true) > 0;
 }
 
+// The request's header list: the page fetch's lines, then the blank ones
+// that keep curl from adding "Expect: 100-continue" before a body and a
+// content type of its own; and the routing rules in force.
+void PrepareLists(Request& r, std::string_view headers) {
+  AddHeaderLines(r.headerList, headers);
+  r.headerList = curl_slist_append(r.headerList, "Expect:");
+  if (!MentionsHeader(headers, "Content-Type:")) {
+    r.headerList = curl_slist_append(r.headerList, "Content-Type:");
+  }
+  for (const std::string& rule : ConnectToRules()) {
+    r.connectTo = curl_slist_append(r.connectTo, rule.c_str());
+  }
+}
+
+// Everything about the transfer but its method: address, HTTP/1.1,
+// redirections, time limits, agent and proxy, header list, cookie store,
+// routing and the callbacks that fill the request record.
+void SetTransferOptions(Request& r) {
+  CURL* e = r.easy;
+  const Root& root = r.connection.root;
+  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
+  r.limits = Limits();
+  r.start = r.lastProgress = Clock::now();
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &r);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, root.agent.c_str());
+  // Empty: no proxy at all, whatever the environment says.
+  curl_easy_setopt(e, CURLOPT_PROXY, root.proxy.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList);
+  JoinCurlCookieStore(e);
+  if (r.connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, r.connectTo);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kBufferSize);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
+}
+
+// The method, and the body that goes with a POST (or with any other method
+// that has one). The method text goes out as given ("get" stays "get").
+void SetMethod(Request& r, std::string_view body) {
+  CURL* e = r.easy;
+  const std::string& method = r.method;
+  if (method.empty() || method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (AsciiUpper(method) == "POST" || !body.empty()) {
+    r.body.assign(body);
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+  }
+  if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+}
+
+// Starts the transfer and drives it until the first body bytes are in or it
+// has ended; false once it has failed without a response.
 bool Send(InternetHandle handle, std::string_view headers, std::string_view body) {
   Request* r = Handles().FindRequest(handle);
   if (!r || r->sent) return false;
@@ -293,61 +360,13 @@ bool Send(InternetHandle handle, std::string_view headers, std::string_view body
     r->result = CURLE_FAILED_INIT;
     return false;
   }
-  CURL* e = r->easy;
   const Connection& c = r->connection;
   r->url = "http://" + c.host + ":" + std::to_string(c.port) + r->objectPath;
+  PrepareLists(*r, headers);
+  SetTransferOptions(*r);
+  SetMethod(*r, body);
 
-  AddHeaderLines(r->headerList, headers);
-  // No "Expect: 100-continue" before a body, and no content type of curl's.
-  r->headerList = curl_slist_append(r->headerList, "Expect:");
-  if (!MentionsHeader(headers, "Content-Type:")) {
-    r->headerList = curl_slist_append(r->headerList, "Content-Type:");
-  }
-  for (const std::string& rule : ConnectToRules()) {
-    r->connectTo = curl_slist_append(r->connectTo, rule.c_str());
-  }
-
-  curl_easy_setopt(e, CURLOPT_URL, r->url.c_str());
-  curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
-  r->limits = Limits();
-  r->start = r->lastProgress = Clock::now();
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, r);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, c.root.agent.c_str());
-  // Empty: no proxy at all, whatever the environment says.
-  curl_easy_setopt(e, CURLOPT_PROXY, c.root.proxy.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
-  JoinCurlCookieStore(e);
-  if (r->connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, r->connectTo);
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kBufferSize);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, r);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, r);
-
-  const std::string& method = r->method;
-  if (method.empty() || method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else {
-    if (AsciiUpper(method) == "POST" || !body.empty()) {
-      r->body.assign(body);
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->body.data());
-    }
-    // The method text goes out as given ("get" stays "get").
-    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
-
-  if (curl_multi_add_handle(r->multi, e) != CURLM_OK) {
+  if (curl_multi_add_handle(r->multi, r->easy) != CURLM_OK) {
     r->done = true;
     r->result = CURLE_FAILED_INIT;
     return false;
