@@ -144,6 +144,11 @@ const Case kCases[] = {
        EXPECT_EQ(f.rawHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << f.rawHeaders;
        EXPECT_NE(f.rawHeaders.find("\r\nContent-Type: text/plain\r\n"), Text::npos);
        EXPECT_EQ(f.rawHeaders.substr(f.rawHeaders.size() - 4), "\r\n\r\n");
+       // One request went out, and its page came back whole.
+       const std::string area = "/" + FreshArea();
+       EXPECT_EQ(f.Body(area + "/once"), "<html>ok</html>");
+       EXPECT_NE(f.rawHeaders.find("\r\nContent-Type: text/html\r\n"), Text::npos);
+       EXPECT_EQ(f.Body(area + "/times"), "1");
      }},
     {"RequestTargetArrivesWithControlBytesEscaped",
      [](Fetcher& f) {
@@ -152,6 +157,8 @@ const Case kCases[] = {
          std::string target;
        } rows[] = {
            {"/echo?userID=小店铺", "/echo?userID=小店铺"},
+           {"/echo/member/userProfile.jhtml?&userID=小店铺",
+            "/echo/member/userProfile.jhtml?&userID=小店铺"},
            {"/echo?userID=a b\tc", "/echo?userID=a%20b%09c"},
            {"/echo?userID=a\r\nX-Evil: 1", "/echo?userID=a%0D%0AX-Evil:%201"},
            {"/echo?userID=%41&x=#y\x7F", "/echo?userID=%41&x=%23y%7F"},
@@ -185,12 +192,32 @@ const Case kCases[] = {
      [](Fetcher& f) {
        const std::string area = "/" + FreshArea();
        EXPECT_EQ(f.Body(area + "/login"), "in");
+       // The whole block stays after the capture.
        EXPECT_NE(f.rawHeaders.find("Set-Cookie: sid=abc; path=" + area + "\r\n"), Text::npos);
+       EXPECT_EQ(f.rawHeaders.substr(f.rawHeaders.size() - 4), "\r\n\r\n");
        EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(),
                  (std::set<std::string>{"cart=9", "sid=abc"}));
        EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"sid=abc"}));
        EXPECT_EQ(f.Echo("/echo").Count("Cookie"), 0u);
        f.Body(area + "/logout");
+       EXPECT_EQ(f.Echo(area + "/echo").Count("Cookie"), 0u);
+     }},
+    {"CookiesEndByMaxAgeOrAPastExpiry",
+     [](Fetcher& f) {
+       const std::string area = "/" + FreshArea();
+       f.Body(area + "/login");
+       EXPECT_EQ(f.Body(area + "/keep"), "kept");  // Max-Age past any clock
+       const Echoed shop = f.Echo(area + "/shop/echo");
+       EXPECT_EQ(shop.Cookies(), (std::set<std::string>{"cart=9", "keep=2", "sid=abc"}));
+       const Echoed other = f.Echo(area + "/echo");
+       EXPECT_EQ(other.Cookies(), (std::set<std::string>{"keep=2", "sid=abc"}));
+       if (TransportName() == "libcurl") {
+         // Longer paths first, then by name.
+         EXPECT_EQ(shop.Header("Cookie"), "cart=9; keep=2; sid=abc");
+         EXPECT_EQ(other.Header("Cookie"), "keep=2; sid=abc");
+       }
+       f.Body(area + "/forget");  // keep by a past expiry, sid by Max-Age=0
+       EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(), (std::set<std::string>{"cart=9"}));
        EXPECT_EQ(f.Echo(area + "/echo").Count("Cookie"), 0u);
      }},
     {"HeaderBlockOverTheBufferStillStoresTheCookie",
@@ -199,6 +226,13 @@ const Case kCases[] = {
        EXPECT_EQ(f.Body(area + "/big-header"), "body");
        EXPECT_EQ(f.rawHeaders, std::string(1024, ' '));  // the block did not fit
        EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"big=1"}));
+       // Sixty cookies in a block over the buffer: every one is stored.
+       EXPECT_EQ(f.Body(area + "/many"), "body");
+       EXPECT_EQ(f.rawHeaders, std::string(1024, ' '));
+       std::set<std::string> expected = {"big=1"};
+       for (int i = 0; i < 60; ++i)
+         expected.insert("c" + std::to_string(i) + "=value-of-some-length");
+       EXPECT_EQ(f.Echo(area + "/echo").Cookies(), expected);
      }},
     {"RedirectionsAreFollowedAndTheFinalResponseCounts",
      [](Fetcher& f) {
@@ -207,7 +241,17 @@ const Case kCases[] = {
        const Echoed e = f.Echo(area + "/moved");
        EXPECT_EQ(e.target, area + "/echo/new");
        EXPECT_EQ(e.Cookies().count("sid=abc"), 1u);
+       // The cookie that the redirection sets goes with the next hop, and later on.
+       EXPECT_EQ(e.Cookies().count("moved=1"), 1u);
        EXPECT_EQ(f.rawHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << f.rawHeaders;
+       EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"moved=1", "sid=abc"}));
+       // A redirection into a cookie's path sends it there, and only there.
+       const Echoed shop = f.Echo(area + "/go");
+       EXPECT_EQ(shop.target, area + "/shop/echo?had=moved=1,sid=abc");
+       EXPECT_EQ(shop.Cookies(), (std::set<std::string>{"cart=9", "moved=1", "sid=abc"}));
+       if (TransportName() == "libcurl") {
+         EXPECT_EQ(shop.Header("Cookie"), "cart=9; moved=1; sid=abc");
+       }
        // A cookie of one host never reaches another one.
        const Echoed away = ParseEcho(f.Body("/away"));
        EXPECT_EQ(away.target, "/echo/away");
@@ -230,6 +274,7 @@ const Case kCases[] = {
        EXPECT_EQ(f.rawHeaders.rfind("HTTP/1.1 404", 0), 0u);
        const std::string chunked = f.Body("/chunked");
        ASSERT_EQ(chunked.size(), 30000u);
+       EXPECT_EQ(chunked.substr(0, 3), "aaa");
        EXPECT_EQ(chunked.substr(29997), std::string(3, 'a' + 29 % 26));
        const int before = f.pump->runs;
        const std::string large = f.Body("/large");
@@ -260,6 +305,9 @@ const Case kCases[] = {
        EXPECT_TRUE(e.target == "http://far.example/p?q=1" ||
                    e.target == "http://far.example:80/p?q=1")
            << e.target;
+       if (TransportName() == "libcurl") {
+         EXPECT_EQ(e.target, "http://far.example/p?q=1");
+       }
      }},
 };
 
