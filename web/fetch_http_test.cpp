@@ -18,6 +18,7 @@
 #include "web/curl_transport.h"
 #include "web/fetch.h"
 #include "web/fetch_test_pump.h"
+#include "web/url.h"
 
 namespace dsr {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(FetchHttpTest, CookiesStayWithTheirHostOrDomain) {
   server.Start();
   std::vector<std::string> rules;
   for (const char* host : {"a.test", "b.test", "x.shop.test", "y.shop.test", "shop.test"}) {
-    rules.push_back(std::string(host) + ":80:127.0.0.1:" + std::to_string(server.port));
+    rules.push_back(LocalRouteRule("http://" + std::string(host) + "/", server.port));
   }
   SetCurlConnectTo(rules);
 
@@ -180,7 +181,7 @@ TEST_F(FetchHttpTest, SetCookieStoresForTheHostOfItsAddress) {
   server.Start();
   std::vector<std::string> rules;
   for (const char* host : {"a.test", "sub.a.test", "b.test"}) {
-    rules.push_back(std::string(host) + ":80:127.0.0.1:" + std::to_string(server.port));
+    rules.push_back(LocalRouteRule("http://" + std::string(host) + "/", server.port));
   }
   SetCurlConnectTo(rules);
   const HttpTransport t = CurlTransport();
@@ -289,6 +290,21 @@ TEST_F(FetchHttpTest, ConnectToRulesRouteProductionHostsToTheLocalServer) {
   EXPECT_EQ(seen[0].Header("Host"), "member1.shop.example");
   // Once, though the page fetch stores it again under the host's "/".
   EXPECT_EQ(seen[1].Header("Cookie"), "t=1");
+}
+
+// A local route rule catches the connection that a fetch of its address
+// makes, also where the address names port 0 or no number.
+TEST_F(FetchHttpTest, LocalRouteRulesCatchTheConnectionOfTheirAddress) {
+  server.On(".*", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("page", "text/plain");
+  });
+  server.Start();
+  for (const std::string address :
+       {"http://A.test/x", "http://b.test:0/x", "http://c.test:abc/x"}) {
+    SCOPED_TRACE(address);
+    SetCurlConnectTo({LocalRouteRule(address, server.port)});
+    EXPECT_EQ(FetchPageText(address), "page");
+  }
 }
 
 TEST_F(FetchHttpTest, FetchStartedInsideAnotherRunsToItsEnd) {
