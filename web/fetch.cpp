@@ -152,10 +152,9 @@ Bytes ReadBody(const HttpTransport& t, InternetHandle request) {
 }
 
 // Every "Set-Cookie: " line of the header block goes to the cookie store
-// under `cookieAddress`; the pump runs after each line. A line
-// that still holds a carriage return (a stray one, not the one before its
-// line feed) is left out: a cookie holding it could break a header line of a
-// later request.
+// under `cookieAddress`; the pump runs after each line. A line that still
+// holds a carriage return (a stray one, not the one before its line feed) is
+// left out: a cookie holding it could break a header line of a later request.
 void CaptureCookies(const HttpTransport& t, const Text& rawHeaders, const Text& cookieAddress) {
   if (!Mentions(rawHeaders, kSetCookie)) return;
   MemoryStream lines;
