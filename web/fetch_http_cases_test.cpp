@@ -202,7 +202,7 @@ const Case kCases[] = {
        f.Body(area + "/logout");
        EXPECT_EQ(f.Echo(area + "/echo").Count("Cookie"), 0u);
      }},
-    {"CookiesEndByMaxAgeOrAPastExpiry",
+    {"CookiesLiveUntilTheirExpiry",
      [](Fetcher& f) {
        const std::string area = "/" + FreshArea();
        f.Body(area + "/login");
@@ -216,10 +216,20 @@ const Case kCases[] = {
          EXPECT_EQ(shop.Header("Cookie"), "cart=9; keep=2; sid=abc");
          EXPECT_EQ(other.Header("Cookie"), "keep=2; sid=abc");
        }
-       f.Body(area + "/forget");  // keep by a past expiry, sid by Max-Age=0
+       f.Body(area + "/expire");  // keep, by a past expiry
+       EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(),
+                 (std::set<std::string>{"cart=9", "sid=abc"}));
+       EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"sid=abc"}));
+     }},
+    {"MaxAgeZeroEndsACookie",
+     [](Fetcher& f) {
+       const std::string area = "/" + FreshArea();
+       f.Body(area + "/login");
+       f.Body(area + "/max-age-zero");  // sid
        EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(), (std::set<std::string>{"cart=9"}));
        EXPECT_EQ(f.Echo(area + "/echo").Count("Cookie"), 0u);
-     }},
+     },
+     "WinInet", "WinInet reads no Max-Age: sid set again with Max-Age=0 stays, its value empty"},
     {"HeaderBlockOverTheBufferStillStoresTheCookie",
      [](Fetcher& f) {
        const std::string area = "/" + FreshArea();

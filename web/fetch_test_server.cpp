@@ -151,17 +151,21 @@ int main(int argc, char** argv) {
     res.set_redirect(area + "/echo/new");
   });
   server.Get(R"(/(\w+)/(.*/)?echo.*)", Echo);
-  // /<area>/keep: a cookie whose Max-Age lies past any clock; /<area>/forget
-  // ends it by a past expiry, and sid by Max-Age=0.
+  // /<area>/keep: a cookie whose Max-Age lies past any clock; /<area>/expire
+  // ends it by a past expiry, /<area>/max-age-zero ends sid by Max-Age=0.
   server.Get(R"(/(\w+)/keep)", [](const httplib::Request& req, httplib::Response& res) {
     const std::string area = AreaPath(req);
     res.set_header("Set-Cookie", "keep=2; path=" + area + "; Max-Age=99999999999999999999");
     res.set_content("kept", "text/plain");
   });
-  server.Get(R"(/(\w+)/forget)", [](const httplib::Request& req, httplib::Response& res) {
+  server.Get(R"(/(\w+)/expire)", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string area = AreaPath(req);
+    res.set_header("Set-Cookie", "keep=; path=" + area + "; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
+    res.set_content("out", "text/plain");
+  });
+  server.Get(R"(/(\w+)/max-age-zero)", [](const httplib::Request& req, httplib::Response& res) {
     const std::string area = AreaPath(req);
     res.set_header("Set-Cookie", "sid=; path=" + area + "; Max-Age=0");
-    res.set_header("Set-Cookie", "keep=; path=" + area + "; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
     res.set_content("out", "text/plain");
   });
   // /<area>/go: a redirection into /<area>/shop whose address tells the
