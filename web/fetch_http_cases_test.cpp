@@ -78,11 +78,11 @@ Echoed ParseEcho(const std::string& text) {
 
 std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// A name of letters that no earlier run used: cookies a transport keeps on
-// disk (WinInet) never meet those of another run.
+// "/" and a name of letters that no earlier run used: cookies a transport
+// keeps on disk (WinInet) never meet those of another run.
 std::string FreshArea() {
   std::mt19937 random(std::random_device{}());
-  std::string area = "run";
+  std::string area = "/run";
   for (int i = 0; i < 10; ++i) area += static_cast<char>('a' + random() % 26);
   return area;
 }
@@ -145,7 +145,7 @@ const Case kCases[] = {
        EXPECT_NE(f.rawHeaders.find("\r\nContent-Type: text/plain\r\n"), Text::npos);
        EXPECT_EQ(f.rawHeaders.substr(f.rawHeaders.size() - 4), "\r\n\r\n");
        // One request went out, and its page came back whole.
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        EXPECT_EQ(f.Body(area + "/once"), "<html>ok</html>");
        EXPECT_NE(f.rawHeaders.find("\r\nContent-Type: text/html\r\n"), Text::npos);
        EXPECT_EQ(f.Body(area + "/times"), "1");
@@ -190,7 +190,7 @@ const Case kCases[] = {
      }},
     {"CookiesSetByAResponseGoWithLaterRequestsToTheHost",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        EXPECT_EQ(f.Body(area + "/login"), "in");
        // The whole block stays after the capture.
        EXPECT_NE(f.rawHeaders.find("Set-Cookie: sid=abc; path=" + area + "\r\n"), Text::npos);
@@ -204,7 +204,7 @@ const Case kCases[] = {
      }},
     {"CookiesLiveUntilTheirExpiry",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        f.Body(area + "/login");
        EXPECT_EQ(f.Body(area + "/keep"), "kept");  // Max-Age past any clock
        const Echoed shop = f.Echo(area + "/shop/echo");
@@ -223,7 +223,7 @@ const Case kCases[] = {
      }},
     {"MaxAgeZeroEndsACookie",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        f.Body(area + "/login");
        f.Body(area + "/max-age-zero");  // sid
        EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(), (std::set<std::string>{"cart=9"}));
@@ -232,7 +232,7 @@ const Case kCases[] = {
      "WinInet", "WinInet reads no Max-Age: sid set again with Max-Age=0 stays, its value empty"},
     {"HeaderBlockOverTheBufferStillStoresTheCookie",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        EXPECT_EQ(f.Body(area + "/big-header"), "body");
        EXPECT_EQ(f.rawHeaders, std::string(1024, ' '));  // the block did not fit
        EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"big=1"}));
@@ -240,13 +240,16 @@ const Case kCases[] = {
        EXPECT_EQ(f.Body(area + "/many"), "body");
        EXPECT_EQ(f.rawHeaders, std::string(1024, ' '));
        std::set<std::string> expected = {"big=1"};
-       for (int i = 0; i < 60; ++i)
-         expected.insert("c" + std::to_string(i) + "=value-of-some-length");
+       for (int i = 0; i < 60; ++i) {
+         std::string cookie = "c";  // appended: "c" + a temporary draws a false -Wrestrict at -O2
+         cookie += std::to_string(i);
+         expected.insert(cookie + "=value-of-some-length");
+       }
        EXPECT_EQ(f.Echo(area + "/echo").Cookies(), expected);
      }},
     {"RedirectionsAreFollowedAndTheFinalResponseCounts",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        f.Body(area + "/login");
        const Echoed e = f.Echo(area + "/moved");
        EXPECT_EQ(e.target, area + "/echo/new");

@@ -181,7 +181,11 @@ int main(int argc, char** argv) {
   server.Get(R"(/(\w+)/many)", [](const httplib::Request& req, httplib::Response& res) {
     const std::string area = AreaPath(req);
     for (int i = 0; i < 60; ++i) {
-      res.set_header("Set-Cookie", "c" + std::to_string(i) + "=value-of-some-length; Path=" + area);
+      std::string cookie = "c";  // appended: see AreaPath
+      cookie += std::to_string(i);
+      cookie += "=value-of-some-length; Path=";
+      cookie += area;
+      res.set_header("Set-Cookie", cookie);
     }
     res.set_content("body", "text/plain");
   });
