@@ -26,13 +26,6 @@
 namespace dsr {
 namespace {
 
-// The rule that sends connections for the host and port of `address` to
-// 127.0.0.1:`localPort`.
-std::string RouteRule(std::string_view address, int localPort) {
-  return UrlHost(address, false) + ":" + std::to_string(UrlPort(address)) +
-         ":127.0.0.1:" + std::to_string(localPort);
-}
-
 // A port on 127.0.0.1 on which nothing listens (bound once, then closed).
 int ClosedPort() {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -50,8 +43,8 @@ int ClosedPort() {
 void RouteConfiguredHostsTo(int localPort) {
   const std::string profile = "http://" + std::string(kProfileHost) + "/";
   const std::string rating = "http://" + std::string(kRatingHost) + "/";
-  SetCurlConnectTo({RouteRule(profile, localPort), RouteRule(rating, localPort),
-                    RouteRule(kAnnouncementAddress, localPort)});
+  SetCurlConnectTo({LocalRouteRule(profile, localPort), LocalRouteRule(rating, localPort),
+                    LocalRouteRule(kAnnouncementAddress, localPort)});
 }
 
 }  // namespace

@@ -22,17 +22,6 @@
 namespace dsr {
 namespace {
 
-struct HostAndPort {
-  std::string host;
-  int port = 0;
-};
-
-// Where a connection for `address` goes: its host, and its port as the fetch
-// connects to it.
-HostAndPort ConnectionOf(std::string_view address) {
-  return {UrlHost(address, false), ConnectionPort(UrlPort(address))};
-}
-
 // The value of the first header line `name` among the CRLF-ended `headers`,
 // without the blanks after the colon; empty without one.
 std::string HeaderValue(std::string_view headers, std::string_view name) {
@@ -69,7 +58,8 @@ FakeResponse Refused() {
 
 struct LocalSite::Server {
   FakeTransport transport;
-  std::array<HostAndPort, 3> hosts = {
+  // Where the fetches of the configured addresses connect ("host:port").
+  std::array<std::string, 3> hosts = {
       ConnectionOf("http://" + std::string(kProfileHost) + "/"),
       ConnectionOf("http://" + std::string(kRatingHost) + "/"),
       ConnectionOf(kAnnouncementAddress),
@@ -79,9 +69,8 @@ struct LocalSite::Server {
   std::vector<ReceivedRequest> received;
 
   FakeResponse Answer(const FakeRequest& r) {
-    const auto routed = [&r](const HostAndPort& h) {
-      return h.host == AsciiLower(r.host) && h.port == r.port;
-    };
+    const std::string connection = AsciiLower(r.host) + ":" + std::to_string(r.port);
+    const auto routed = [&connection](const std::string& h) { return h == connection; };
     // Only the configured hosts lead here; any other host refuses too.
     if (refusing || std::none_of(hosts.begin(), hosts.end(), routed)) return Refused();
 

@@ -250,14 +250,11 @@ SimulatorThread::~SimulatorThread() {
 }
 
 void SimulatorThread::RouteConfiguredHosts() const {
-  auto rule = [this](std::string_view address) {
-    return UrlHost(address, false) + ":" + std::to_string(UrlPort(address)) +
-           ":127.0.0.1:" + std::to_string(port_);
-  };
   UseTransport(CurlTransport());
   ClearCurlCookies();
-  SetCurlConnectTo({rule("http://" + std::string(kProfileHost) + "/"),
-                    rule("http://" + std::string(kRatingHost) + "/"), rule(kAnnouncementAddress)});
+  SetCurlConnectTo({LocalRouteRule("http://" + std::string(kProfileHost) + "/", port_),
+                    LocalRouteRule("http://" + std::string(kRatingHost) + "/", port_),
+                    LocalRouteRule(kAnnouncementAddress, port_)});
 }
 
 }  // namespace dsr

@@ -1,5 +1,5 @@
-// The HTTP transport on libcurl, for platforms without WinInet, with the
-// process-wide cookie store its requests draw on: libcurl's own engine.
+// The HTTP transport on libcurl, for platforms without WinInet; its requests
+// draw on the process-wide cookie store of curl_cookies.cpp.
 //
 // Every request has its own easy handle driven by its own multi handle: the
 // transfer starts in `send`, which returns once the first body bytes are in or
@@ -14,172 +14,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "text/text.h"
+#include "web/curl_cookies.h"
 #include "web/url.h"
 
 namespace dsr {
 namespace {
-
-// ---- Cookies ---------------------------------------------------------------
-
-// libcurl's cookie engine, one for the whole process: every request's easy
-// handle joins it, so each response's Set-Cookie lines are stored and each hop
-// gets the cookies that match its host, path and expiry.
-CURLSH* CookieShare() {
-  static CURLSH* const share = [] {
-    CURLSH* s = curl_share_init();
-    if (s) curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    return s;
-  }();
-  return share;
-}
-
-// An easy handle on the shared engine that never runs a transfer: what
-// cookies are added through and emptied with.
-CURL* CookieHandle() {
-  static CURL* const easy = [] {
-    CURL* e = curl_easy_init();
-    if (e) curl_easy_setopt(e, CURLOPT_SHARE, CookieShare());
-    return e;
-  }();
-  return easy;
-}
-
-bool HasLineBreakOrZero(std::string_view s) {
-  return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
-// The argument of the last attribute `key` (lower-case) among the
-// "; "-separated attributes after the cookie's value; nothing without one.
-std::optional<std::string_view> Attribute(std::string_view cookie, std::string_view key) {
-  std::optional<std::string_view> found;
-  std::size_t semicolon = cookie.find(';');
-  while (semicolon != std::string_view::npos) {
-    cookie.remove_prefix(semicolon + 1);
-    semicolon = cookie.find(';');
-    const std::string_view attribute = cookie.substr(0, semicolon);
-    const std::size_t equals = attribute.find('=');
-    if (equals == std::string_view::npos) continue;
-    if (AsciiLower(Trimmed(attribute.substr(0, equals))) != key) continue;
-    found = Trimmed(attribute.substr(equals + 1));
-  }
-  return found;
-}
-
-// Whether a cookie set for `host` may name `domain`: the host itself or a
-// domain it lies in.
-bool DomainCovers(std::string_view domain, std::string_view host) {
-  if (domain.empty() || domain.size() > host.size()) return false;
-  if (host.size() == domain.size()) return host == domain;
-  return host.substr(host.size() - domain.size()) == domain &&
-         host[host.size() - domain.size() - 1] == '.';
-}
-
-// The tab-separated fields of a line of libcurl's cookie-file format: domain
-// (with "#HttpOnly_" in front for such a cookie), whether sub-domains match,
-// path, secure, expiry (0: the session's), name and value.
-std::vector<std::string_view> CookieFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
-    const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
-    line.remove_prefix(tab + 1);
-  }
-}
-
-bool Unexpired(std::string_view expiry) {
-  const long long when = std::strtoll(std::string(expiry).c_str(), nullptr, 10);
-  return when == 0 || when > static_cast<long long>(std::time(nullptr));
-}
-
-// Whether the shared engine holds an unexpired cookie of the same domain,
-// name and value as `cookie` (any path): the one libcurl itself took from
-// the response whose Set-Cookie line the page fetch hands on again. Adding
-// it once more under another path would send it twice.
-bool AlreadyHeld(const std::vector<std::string_view>& cookie) {
-  curl_slist* held = nullptr;
-  curl_easy_getinfo(CookieHandle(), CURLINFO_COOKIELIST, &held);
-  bool found = false;
-  for (curl_slist* entry = held; entry && !found; entry = entry->next) {
-    const std::vector<std::string_view> f = CookieFields(entry->data);
-    found = f.size() == 7 && f[0] == cookie[0] && f[1] == cookie[1] && f[5] == cookie[5] &&
-            f[6] == cookie[6] && Unexpired(f[4]);
-  }
-  curl_slist_free_all(held);
-  return found;
-}
-
-// The cookie (name, "=", value, then its attributes) as libcurl would store
-// it from a response of `host`: read by a throw-away engine of its own, then
-// added to the shared one as a line of libcurl's cookie-file format. Without a
-// domain attribute it is the host's alone, as a response's cookie is; without
-// a path attribute its path is `defaultPath`, or "/" when that is empty.
-bool AddCookie(std::string_view host, std::string_view text, std::string_view defaultPath) {
-  if (!IsPlainHost(host) || HasLineBreakOrZero(text)) return false;
-  std::optional<std::string> domain;
-  if (const auto d = Attribute(text, "domain"); d && !d->empty()) {
-    domain = AsciiLower(d->substr(d->substr(0, 1) == "." ? 1 : 0));
-    if (!DomainCovers(*domain, host)) return false;
-  }
-
-  std::string line = "Set-Cookie: ";
-  line.append(text);
-  if (!defaultPath.empty() && !Attribute(text, "path")) line.append("; path=").append(defaultPath);
-  // The engine needs a domain to keep a cookie; the host's own is put right
-  // back to host-only below.
-  if (!domain) line.append("; domain=").append(host);
-
-  CURL* scratch = curl_easy_init();
-  if (!scratch || !CookieHandle()) {
-    if (scratch) curl_easy_cleanup(scratch);
-    return false;
-  }
-  curl_easy_setopt(scratch, CURLOPT_COOKIELIST, line.c_str());
-  curl_slist* parsed = nullptr;
-  curl_easy_getinfo(scratch, CURLINFO_COOKIELIST, &parsed);
-  bool stored = false;
-  for (curl_slist* entry = parsed; entry; entry = entry->next) {
-    std::vector<std::string_view> f = CookieFields(entry->data);
-    if (f.size() != 7) continue;
-    const std::string ownDomain =
-        f[0].substr(0, 10) == "#HttpOnly_" ? "#HttpOnly_" + std::string(host) : std::string(host);
-    if (!domain) {
-      f[0] = ownDomain;
-      f[1] = "FALSE";
-    }
-    if (Unexpired(f[4]) && AlreadyHeld(f)) {
-      stored = true;
-      continue;
-    }
-    std::string cookie(f[0]);
-    for (std::size_t i = 1; i < f.size(); ++i) cookie.append("\t").append(f[i]);
-    stored = curl_easy_setopt(CookieHandle(), CURLOPT_COOKIELIST, cookie.c_str()) == CURLE_OK;
-  }
-  curl_slist_free_all(parsed);
-  curl_easy_cleanup(scratch);
-  return stored;
-}
-
-bool StoreCookie(std::string_view url, std::string_view name, std::string_view value) {
-  if (HasLineBreakOrZero(name)) return false;
-  const std::string text = name.empty() ? std::string(value) : Join({name, "=", value});
-  return AddCookie(UrlHost(url, false), text, "");
-}
 
 // ---- Handles ---------------------------------------------------------------
 
@@ -334,7 +180,7 @@ void StoreBeyondEngineLimit(Request& r, std::string_view cookie) {
   std::string defaultPath = path ? path : "";
   const std::size_t slash = defaultPath.rfind('/');
   defaultPath = slash == std::string::npos || slash == 0 ? "/" : defaultPath.substr(0, slash);
-  if (host) AddCookie(AsciiLower(host), Trimmed(cookie), defaultPath);
+  if (host) StoreResponseCookie(host, cookie, defaultPath);
   curl_free(host);
   curl_free(path);
   curl_url_cleanup(url);
@@ -436,6 +282,73 @@ bool MentionsHeader(std::string_view headers, std::string_view name) {
   return PositionOf(headers, name, 1, true) > 0;
 }
 
+// The request's header list: the page fetch's lines, then the blank ones
+// that keep curl from adding "Expect: 100-continue" before a body and a
+// content type of its own; and the routing rules in force.
+void PrepareLists(Request& r, std::string_view headers) {
+  AddHeaderLines(r.headerList, headers);
+  r.headerList = curl_slist_append(r.headerList, "Expect:");
+  if (!MentionsHeader(headers, "Content-Type:")) {
+    r.headerList = curl_slist_append(r.headerList, "Content-Type:");
+  }
+  for (const std::string& rule : ConnectToRules()) {
+    r.connectTo = curl_slist_append(r.connectTo, rule.c_str());
+  }
+}
+
+// Everything about the transfer but its method: address, HTTP/1.1,
+// redirections, time limits, agent and proxy, header list, cookie store,
+// routing and the callbacks that fill the request record.
+void SetTransferOptions(Request& r) {
+  CURL* e = r.easy;
+  const Root& root = r.connection.root;
+  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
+  r.limits = Limits();
+  r.start = r.lastProgress = Clock::now();
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &r);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_USERAGENT, root.agent.c_str());
+  // Empty: no proxy at all, whatever the environment says.
+  curl_easy_setopt(e, CURLOPT_PROXY, root.proxy.c_str());
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, r.headerList);
+  JoinCurlCookieStore(e);
+  if (r.connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, r.connectTo);
+  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kBufferSize);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
+}
+
+// The method, and the body that goes with a POST (or with any other method
+// that has one). The method text goes out as given ("get" stays "get").
+void SetMethod(Request& r, std::string_view body) {
+  CURL* e = r.easy;
+  const std::string& method = r.method;
+  if (method.empty() || method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (AsciiUpper(method) == "POST" || !body.empty()) {
+    r.body.assign(body);
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.body.data());
+  }
+  if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+}
+
+// Starts the transfer and drives it until the first body bytes are in or it
+// has ended; false once it has failed without a response.
 bool Send(InternetHandle handle, std::string_view headers, std::string_view body) {
   Request* r = Handles().FindRequest(handle);
   if (!r || r->sent) return false;
@@ -447,63 +360,13 @@ bool Send(InternetHandle handle, std::string_view headers, std::string_view body
     r->result = CURLE_FAILED_INIT;
     return false;
   }
-  CURL* e = r->easy;
   const Connection& c = r->connection;
   r->url = "http://" + c.host + ":" + std::to_string(c.port) + r->objectPath;
+  PrepareLists(*r, headers);
+  SetTransferOptions(*r);
+  SetMethod(*r, body);
 
-  AddHeaderLines(r->headerList, headers);
-  // No "Expect: 100-continue" before a body, and no content type of curl's.
-  r->headerList = curl_slist_append(r->headerList, "Expect:");
-  if (!MentionsHeader(headers, "Content-Type:")) {
-    r->headerList = curl_slist_append(r->headerList, "Content-Type:");
-  }
-  for (const std::string& rule : ConnectToRules()) {
-    r->connectTo = curl_slist_append(r->connectTo, rule.c_str());
-  }
-
-  curl_easy_setopt(e, CURLOPT_URL, r->url.c_str());
-  curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
-  r->limits = Limits();
-  r->start = r->lastProgress = Clock::now();
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, r);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_USERAGENT, c.root.agent.c_str());
-  // Empty: no proxy at all, whatever the environment says.
-  curl_easy_setopt(e, CURLOPT_PROXY, c.root.proxy.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, r->headerList);
-  // The shared cookie engine, switched on for this handle without a file.
-  curl_easy_setopt(e, CURLOPT_SHARE, CookieShare());
-  curl_easy_setopt(e, CURLOPT_COOKIEFILE, "");
-  if (r->connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, r->connectTo);
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kBufferSize);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, r);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, r);
-
-  const std::string& method = r->method;
-  if (method.empty() || method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else {
-    if (AsciiUpper(method) == "POST" || !body.empty()) {
-      r->body.assign(body);
-      curl_easy_setopt(e, CURLOPT_POST, 1L);
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r->body.size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, r->body.data());
-    }
-    // The method text goes out as given ("get" stays "get").
-    if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
-  }
-
-  if (curl_multi_add_handle(r->multi, e) != CURLM_OK) {
+  if (curl_multi_add_handle(r->multi, r->easy) != CURLM_OK) {
     r->done = true;
     r->result = CURLE_FAILED_INIT;
     return false;
@@ -575,7 +438,7 @@ HttpTransport CurlTransport() {
   t.read = Read;
   t.queryInfo = QueryInfo;
   t.closeHandle = [](InternetHandle handle) { return Handles().entries.erase(handle) > 0; };
-  t.setCookie = StoreCookie;
+  t.setCookie = StoreCurlCookie;
   return t;
 }
 
@@ -584,10 +447,6 @@ void SetCurlConnectTo(std::vector<std::string> rules) { ConnectToRules() = std::
 void SetCurlTimeLimits(int stallMilliseconds, int overallMilliseconds) {
   Limits().stall = std::chrono::milliseconds(stallMilliseconds);
   Limits().overall = std::chrono::milliseconds(overallMilliseconds);
-}
-
-void ClearCurlCookies() {
-  if (CookieHandle()) curl_easy_setopt(CookieHandle(), CURLOPT_COOKIELIST, "ALL");
 }
 
 }  // namespace dsr

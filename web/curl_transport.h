@@ -1,10 +1,11 @@
-// The HTTP transport on libcurl, with its process-wide cookie store (libcurl's
-// own cookie engine).
+// The HTTP transport on libcurl, with its process-wide cookie store
+// (curl_cookies.h: libcurl's own cookie engine).
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "web/curl_cookies.h"
 #include "web/transport.h"
 
 namespace dsr {
@@ -22,7 +23,5 @@ inline constexpr int kCurlStallLimitMilliseconds = 60 * 1000;
 inline constexpr int kCurlOverallLimitMilliseconds = 10 * 60 * 1000;
 void SetCurlTimeLimits(int stallMilliseconds = kCurlStallLimitMilliseconds,
                        int overallMilliseconds = kCurlOverallLimitMilliseconds);
-// Empties the process-wide cookie store.
-void ClearCurlCookies();
 
 }  // namespace dsr

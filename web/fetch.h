@@ -1,5 +1,5 @@
 // Page fetch: one HTTP request through the bound transport, the body as bytes
-// or as text. Waiting window events run between reads.
+// or as text. The bound pump (`SetFetchPump`) runs between reads.
 #pragma once
 
 #include <string_view>
@@ -31,5 +31,11 @@ Text FetchPageText(std::string_view address, std::string_view method, std::strin
 
 // A GET over direct access with the fetch's own header lines only.
 Text FetchPageText(std::string_view address);
+
+// What a fetch calls before every read of a body and after every line of its
+// cookie capture: whoever owns the event loop binds a routine that runs the
+// waiting events there. Unbound (or bound to nullptr), nothing runs.
+using FetchPump = void (*)();
+void SetFetchPump(FetchPump pump);
 
 }  // namespace dsr

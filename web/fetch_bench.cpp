@@ -12,7 +12,6 @@
 #include <fstream>
 #include <string>
 
-#include "app/window/window_ops.h"
 #include "web/curl_transport.h"
 #include "web/fetch.h"
 

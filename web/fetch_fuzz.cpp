@@ -9,12 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window/headless_window.h"
-#include "app/window/window_ops.h"
 #include "fuzz/fuzz_support.h"
 #include "text/text.h"
 #include "web/fake_transport.h"
 #include "web/fetch.h"
+#include "web/fetch_test_pump.h"
 #include "web/url.h"
 
 namespace {
@@ -49,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dsr::FakeTransport fake;
   fake.responses.push_back(response);
   dsr::UseTransport(fake.Transport());
-  dsr::HeadlessWindow window;
-  dsr::UseWindowOperations(window.Operations());
+  dsr::TestPump pump;
+  dsr::BindTestPump(pump);
   dsr::Text rawHeaders;
   const dsr::Bytes bytes = dsr::FetchPageBytes(address, method, "", headers, body, rawHeaders);
   dsr::UseTransport(dsr::HttpTransport{});
-  dsr::UseWindowOperations(dsr::WindowOperations{});
+  dsr::UnbindTestPump();
 
   FUZZ_CHECK(fake.openHandles.empty() && fake.badCloses == 0);
   const std::string host = dsr::UrlHost(address, false);

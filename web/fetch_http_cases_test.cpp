@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window/headless_window.h"
-#include "app/window/window_ops.h"
 #include "web/fetch.h"
+#include "web/fetch_test_pump.h"
 
 namespace dsr {
 namespace {
@@ -79,11 +78,11 @@ Echoed ParseEcho(const std::string& text) {
 
 std::string AsString(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// A name of letters that no earlier run used: cookies a transport keeps on
-// disk (WinInet) never meet those of another run.
+// "/" and a name of letters that no earlier run used: cookies a transport
+// keeps on disk (WinInet) never meet those of another run.
 std::string FreshArea() {
   std::mt19937 random(std::random_device{}());
-  std::string area = "run";
+  std::string area = "/run";
   for (int i = 0; i < 10; ++i) area += static_cast<char>('a' + random() % 26);
   return area;
 }
@@ -97,7 +96,7 @@ struct Server {
 
 struct Fetcher {
   Server server;
-  HeadlessWindow* window = nullptr;
+  TestPump* pump = nullptr;
   Text headers;
   Text rawHeaders;
 
@@ -145,6 +144,11 @@ const Case kCases[] = {
        EXPECT_EQ(f.rawHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << f.rawHeaders;
        EXPECT_NE(f.rawHeaders.find("\r\nContent-Type: text/plain\r\n"), Text::npos);
        EXPECT_EQ(f.rawHeaders.substr(f.rawHeaders.size() - 4), "\r\n\r\n");
+       // One request went out, and its page came back whole.
+       const std::string area = FreshArea();
+       EXPECT_EQ(f.Body(area + "/once"), "<html>ok</html>");
+       EXPECT_NE(f.rawHeaders.find("\r\nContent-Type: text/html\r\n"), Text::npos);
+       EXPECT_EQ(f.Body(area + "/times"), "1");
      }},
     {"RequestTargetArrivesWithControlBytesEscaped",
      [](Fetcher& f) {
@@ -153,6 +157,8 @@ const Case kCases[] = {
          std::string target;
        } rows[] = {
            {"/echo?userID=小店铺", "/echo?userID=小店铺"},
+           {"/echo/member/userProfile.jhtml?&userID=小店铺",
+            "/echo/member/userProfile.jhtml?&userID=小店铺"},
            {"/echo?userID=a b\tc", "/echo?userID=a%20b%09c"},
            {"/echo?userID=a\r\nX-Evil: 1", "/echo?userID=a%0D%0AX-Evil:%201"},
            {"/echo?userID=%41&x=#y\x7F", "/echo?userID=%41&x=%23y%7F"},
@@ -184,9 +190,11 @@ const Case kCases[] = {
      }},
     {"CookiesSetByAResponseGoWithLaterRequestsToTheHost",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        EXPECT_EQ(f.Body(area + "/login"), "in");
+       // The whole block stays after the capture.
        EXPECT_NE(f.rawHeaders.find("Set-Cookie: sid=abc; path=" + area + "\r\n"), Text::npos);
+       EXPECT_EQ(f.rawHeaders.substr(f.rawHeaders.size() - 4), "\r\n\r\n");
        EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(),
                  (std::set<std::string>{"cart=9", "sid=abc"}));
        EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"sid=abc"}));
@@ -194,21 +202,69 @@ const Case kCases[] = {
        f.Body(area + "/logout");
        EXPECT_EQ(f.Echo(area + "/echo").Count("Cookie"), 0u);
      }},
+    {"CookiesLiveUntilTheirExpiry",
+     [](Fetcher& f) {
+       const std::string area = FreshArea();
+       f.Body(area + "/login");
+       EXPECT_EQ(f.Body(area + "/keep"), "kept");  // Max-Age past any clock
+       const Echoed shop = f.Echo(area + "/shop/echo");
+       EXPECT_EQ(shop.Cookies(), (std::set<std::string>{"cart=9", "keep=2", "sid=abc"}));
+       const Echoed other = f.Echo(area + "/echo");
+       EXPECT_EQ(other.Cookies(), (std::set<std::string>{"keep=2", "sid=abc"}));
+       if (TransportName() == "libcurl") {
+         // Longer paths first, then by name.
+         EXPECT_EQ(shop.Header("Cookie"), "cart=9; keep=2; sid=abc");
+         EXPECT_EQ(other.Header("Cookie"), "keep=2; sid=abc");
+       }
+       f.Body(area + "/expire");  // keep, by a past expiry
+       EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(),
+                 (std::set<std::string>{"cart=9", "sid=abc"}));
+       EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"sid=abc"}));
+     }},
+    {"MaxAgeZeroEndsACookie",
+     [](Fetcher& f) {
+       const std::string area = FreshArea();
+       f.Body(area + "/login");
+       f.Body(area + "/max-age-zero");  // sid
+       EXPECT_EQ(f.Echo(area + "/shop/echo").Cookies(), (std::set<std::string>{"cart=9"}));
+       EXPECT_EQ(f.Echo(area + "/echo").Count("Cookie"), 0u);
+     },
+     "WinInet", "WinInet reads no Max-Age: sid set again with Max-Age=0 stays, its value empty"},
     {"HeaderBlockOverTheBufferStillStoresTheCookie",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        EXPECT_EQ(f.Body(area + "/big-header"), "body");
        EXPECT_EQ(f.rawHeaders, std::string(1024, ' '));  // the block did not fit
        EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"big=1"}));
+       // Sixty cookies in a block over the buffer: every one is stored.
+       EXPECT_EQ(f.Body(area + "/many"), "body");
+       EXPECT_EQ(f.rawHeaders, std::string(1024, ' '));
+       std::set<std::string> expected = {"big=1"};
+       for (int i = 0; i < 60; ++i) {
+         std::string cookie = "c";  // appended: "c" + a temporary draws a false -Wrestrict at -O2
+         cookie += std::to_string(i);
+         expected.insert(cookie + "=value-of-some-length");
+       }
+       EXPECT_EQ(f.Echo(area + "/echo").Cookies(), expected);
      }},
     {"RedirectionsAreFollowedAndTheFinalResponseCounts",
      [](Fetcher& f) {
-       const std::string area = "/" + FreshArea();
+       const std::string area = FreshArea();
        f.Body(area + "/login");
        const Echoed e = f.Echo(area + "/moved");
        EXPECT_EQ(e.target, area + "/echo/new");
        EXPECT_EQ(e.Cookies().count("sid=abc"), 1u);
+       // The cookie that the redirection sets goes with the next hop, and later on.
+       EXPECT_EQ(e.Cookies().count("moved=1"), 1u);
        EXPECT_EQ(f.rawHeaders.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << f.rawHeaders;
+       EXPECT_EQ(f.Echo(area + "/echo").Cookies(), (std::set<std::string>{"moved=1", "sid=abc"}));
+       // A redirection into a cookie's path sends it there, and only there.
+       const Echoed shop = f.Echo(area + "/go");
+       EXPECT_EQ(shop.target, area + "/shop/echo?had=moved=1,sid=abc");
+       EXPECT_EQ(shop.Cookies(), (std::set<std::string>{"cart=9", "moved=1", "sid=abc"}));
+       if (TransportName() == "libcurl") {
+         EXPECT_EQ(shop.Header("Cookie"), "cart=9; moved=1; sid=abc");
+       }
        // A cookie of one host never reaches another one.
        const Echoed away = ParseEcho(f.Body("/away"));
        EXPECT_EQ(away.target, "/echo/away");
@@ -231,8 +287,9 @@ const Case kCases[] = {
        EXPECT_EQ(f.rawHeaders.rfind("HTTP/1.1 404", 0), 0u);
        const std::string chunked = f.Body("/chunked");
        ASSERT_EQ(chunked.size(), 30000u);
+       EXPECT_EQ(chunked.substr(0, 3), "aaa");
        EXPECT_EQ(chunked.substr(29997), std::string(3, 'a' + 29 % 26));
-       const int before = f.window->runPendingEventsCalls;
+       const int before = f.pump->runs;
        const std::string large = f.Body("/large");
        ASSERT_EQ(large.size(), std::size_t{5} << 20);
        bool exact = true;
@@ -240,7 +297,7 @@ const Case kCases[] = {
          exact = large[i] == static_cast<char>(i * 131 % 251);
        }
        EXPECT_TRUE(exact);
-       EXPECT_GT(f.window->runPendingEventsCalls - before, (5 << 20) / 2048);
+       EXPECT_GT(f.pump->runs - before, (5 << 20) / 2048);
        EXPECT_TRUE(f.Bytes_(f.server.Address("/empty")).empty());
      }},
     {"BodyCutShortKeepsTheBytesRead",
@@ -261,6 +318,9 @@ const Case kCases[] = {
        EXPECT_TRUE(e.target == "http://far.example/p?q=1" ||
                    e.target == "http://far.example:80/p?q=1")
            << e.target;
+       if (TransportName() == "libcurl") {
+         EXPECT_EQ(e.target, "http://far.example/p?q=1");
+       }
      }},
 };
 
@@ -270,13 +330,13 @@ struct FetchHttpCases : testing::TestWithParam<Case> {
     if (port == nullptr) GTEST_SKIP() << "DSR_FETCH_SERVER_PORT is not set";
     if (GetParam().skipOn == TransportName()) GTEST_SKIP() << GetParam().reason;
     fetcher.server.port = std::atoi(port);
-    fetcher.window = &window;
+    fetcher.pump = &pump;
     UseTransport(TransportUnderTest());
-    UseWindowOperations(window.Operations());
+    BindTestPump(pump);
   }
-  void TearDown() override { UseWindowOperations(WindowOperations{}); }
+  void TearDown() override { UnbindTestPump(); }
 
-  HeadlessWindow window;
+  TestPump pump;
   Fetcher fetcher;
 };
 

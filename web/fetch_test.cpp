@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/window/headless_window.h"
-#include "app/window/window_ops.h"
 #include "web/fake_transport.h"
+#include "web/fetch_test_pump.h"
 
 namespace dsr {
 namespace {
@@ -32,21 +31,17 @@ std::string Referer(std::string_view address) {
 
 Bytes AsBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-// A fake bound as the transport, and window operations whose
-// `RunPendingEvents` is recorded among the transport's calls as "events".
+// A fake bound as the transport, and a pump whose runs are recorded among the
+// transport's calls as "events".
 struct FetchTest : testing::Test {
   void SetUp() override {
     UseTransport(fake.Transport());
-    WindowOperations ops = window.Operations();
-    ops.runPendingEvents = [this, run = ops.runPendingEvents] {
-      fake.Note("events");
-      run();
-    };
-    UseWindowOperations(ops);
+    pump.onRun = [this] { fake.Note("events"); };
+    BindTestPump(pump);
   }
   void TearDown() override {
     UseTransport(HttpTransport{});
-    UseWindowOperations(WindowOperations{});
+    UnbindTestPump();
   }
 
   Bytes Fetch(std::string_view address, std::string_view method = "", std::string_view proxy = "",
@@ -55,7 +50,7 @@ struct FetchTest : testing::Test {
   }
 
   FakeTransport fake;
-  HeadlessWindow window;
+  TestPump pump;
   Text headers;
   Text rawHeaders;
 };
@@ -460,7 +455,7 @@ TEST_F(FetchTest, FetchStartedByAWaitingEventRunsToItsEndFirst) {
     if (queued) return;
     queued = true;
     // A button press waiting when the outer fetch next lets events run.
-    window.pendingEvents.push_back([&] { innerText = FetchPageText("http://inner.example/i"); });
+    pump.pendingEvents.push_back([&] { innerText = FetchPageText("http://inner.example/i"); });
   };
   EXPECT_EQ(Fetch(kAddress), AsBytes("outer-1outer-2"));
   EXPECT_EQ(innerText, "inner");

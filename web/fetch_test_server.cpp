@@ -1,5 +1,6 @@
 // fetch_test_server PORT: the local web site of the real-HTTP fetch cases
-// (fetch_http_cases_test.cpp), for every transport, on 127.0.0.1.
+// (fetch_http_cases_test.cpp), for every transport, on 127.0.0.1. Routes
+// under /<area>/ keep the cookies and counts of one run apart from another.
 //
 //   PORT      the site; /echo... answers with what it received:
 //             "method\ttarget\n", one "Name\tvalue\n" line a header, "\n",
@@ -14,16 +15,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 std::atomic<int> tlsHellos{0};
+
+// Requests for /<area>/once, by area.
+std::mutex onceMutex;
+std::map<std::string, int> onceCounts;
 
 void Echo(const httplib::Request& req, httplib::Response& res) {
   std::string out = req.method + "\t" + req.target + "\n";
@@ -45,6 +54,24 @@ std::string AreaPath(const httplib::Request& req) {
   std::string path = "/";
   path += req.matches[1].str();
   return path;
+}
+
+// The cookies of the request's Cookie line, sorted and joined by ",".
+std::string SortedCookies(const httplib::Request& req) {
+  std::vector<std::string> cookies;
+  std::string line = req.get_header_value("Cookie");
+  while (!line.empty()) {
+    const std::size_t end = line.find("; ");
+    cookies.push_back(line.substr(0, end));
+    line = end == std::string::npos ? "" : line.substr(end + 2);
+  }
+  std::sort(cookies.begin(), cookies.end());
+  std::string joined;
+  for (const std::string& c : cookies) {
+    if (!joined.empty()) joined += ",";
+    joined += c;
+  }
+  return joined;
 }
 
 // Counts the connections whose first byte is 0x16, a TLS handshake record.
@@ -124,6 +151,57 @@ int main(int argc, char** argv) {
     res.set_redirect(area + "/echo/new");
   });
   server.Get(R"(/(\w+)/(.*/)?echo.*)", Echo);
+  // /<area>/keep: a cookie whose Max-Age lies past any clock; /<area>/expire
+  // ends it by a past expiry, /<area>/max-age-zero ends sid by Max-Age=0.
+  server.Get(R"(/(\w+)/keep)", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string area = AreaPath(req);
+    res.set_header("Set-Cookie", "keep=2; path=" + area + "; Max-Age=99999999999999999999");
+    res.set_content("kept", "text/plain");
+  });
+  server.Get(R"(/(\w+)/expire)", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string area = AreaPath(req);
+    res.set_header("Set-Cookie", "keep=; path=" + area + "; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
+    res.set_content("out", "text/plain");
+  });
+  server.Get(R"(/(\w+)/max-age-zero)", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string area = AreaPath(req);
+    res.set_header("Set-Cookie", "sid=; path=" + area + "; Max-Age=0");
+    res.set_content("out", "text/plain");
+  });
+  // /<area>/go: a redirection into /<area>/shop whose address tells the
+  // cookies that the request for /go carried ("had=", as SortedCookies).
+  server.Get(R"(/(\w+)/go)", [](const httplib::Request& req, httplib::Response& res) {
+    std::string target = AreaPath(req);
+    target += "/shop/echo?had=";
+    target += SortedCookies(req);
+    res.set_redirect(target);
+  });
+  // /<area>/many: sixty cookies, whose lines make the header block too
+  // long for the header buffer.
+  server.Get(R"(/(\w+)/many)", [](const httplib::Request& req, httplib::Response& res) {
+    const std::string area = AreaPath(req);
+    for (int i = 0; i < 60; ++i) {
+      std::string cookie = "c";  // appended: see AreaPath
+      cookie += std::to_string(i);
+      cookie += "=value-of-some-length; Path=";
+      cookie += area;
+      res.set_header("Set-Cookie", cookie);
+    }
+    res.set_content("body", "text/plain");
+  });
+  // /<area>/once answers a page and counts the requests for it; /<area>/times
+  // tells the count.
+  server.Get(R"(/(\w+)/once)", [](const httplib::Request& req, httplib::Response& res) {
+    {
+      std::lock_guard<std::mutex> lock(onceMutex);
+      ++onceCounts[AreaPath(req)];
+    }
+    res.set_content("<html>ok</html>", "text/html");
+  });
+  server.Get(R"(/(\w+)/times)", [](const httplib::Request& req, httplib::Response& res) {
+    std::lock_guard<std::mutex> lock(onceMutex);
+    res.set_content(std::to_string(onceCounts[AreaPath(req)]), "text/plain");
+  });
   server.Get(R"(/(\w+)/big-header)", [](const httplib::Request& req, httplib::Response& res) {
     const std::string area = AreaPath(req);
     res.set_header("Set-Cookie", "big=1; path=" + area);

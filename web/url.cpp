@@ -78,4 +78,12 @@ int ConnectionPort(int port) {
   return port >= 1 && port <= 65535 ? port : 0;
 }
 
+Text ConnectionOf(std::string_view address) {
+  return Join({UrlHost(address, false), ":", IntToDecimal(ConnectionPort(UrlPort(address)))});
+}
+
+Text LocalRouteRule(std::string_view address, int localPort) {
+  return Join({ConnectionOf(address), ":127.0.0.1:", IntToDecimal(localPort)});
+}
+
 }  // namespace dsr

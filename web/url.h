@@ -45,4 +45,14 @@ bool IsPlainHost(std::string_view host);
 // number outside 1..65535 gives 0, no connection.
 int ConnectionPort(int port);
 
+// Where a fetch of `address` connects: the host without port and the port
+// that `ConnectionPort` gives, as "host:port".
+Text ConnectionOf(std::string_view address);
+
+// The routing rule of the transports' test hooks (SetCurlConnectTo,
+// SetWinInetConnectTo) that sends the connection a fetch of `address` makes
+// to 127.0.0.1:`localPort`: `ConnectionOf(address)`, ":127.0.0.1:" and the
+// port.
+Text LocalRouteRule(std::string_view address, int localPort);
+
 }  // namespace dsr

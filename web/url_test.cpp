@@ -78,6 +78,24 @@ TEST(UrlTest, PortBeyondTheUsualRangeIsPassedOn) {
   EXPECT_EQ(UrlPort("http://a.example:4294967377/"), 81);  // low 32 bits
 }
 
+// A rule names the connection a fetch of the address makes: with port 0, or
+// none that reads as a number, that is port 80.
+TEST(UrlTest, LocalRouteRuleNamesTheConnectionTheFetchMakes) {
+  const struct {
+    const char* address;
+    const char* rule;
+  } cases[] = {
+      {"http://Member1.Shop.Example/member/a", "member1.shop.example:80:127.0.0.1:9"},
+      {"shop.example:8080/x", "shop.example:8080:127.0.0.1:9"},
+      {"http://shop.example:0/x", "shop.example:80:127.0.0.1:9"},
+      {"http://shop.example:abc/x", "shop.example:80:127.0.0.1:9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(LocalRouteRule(c.address, 9), c.rule);
+  }
+}
+
 // A random address built from bytes and fragments that matter to the
 // routines: lead bytes, letters of both cases, "http://", "/", ":" and zero.
 std::string RandomAddress(std::mt19937& random) {

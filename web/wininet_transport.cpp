@@ -99,6 +99,80 @@ void SetTimeouts(const WinInet& w, HINTERNET root) {
   w.setOption(root, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
 }
 
+InternetHandle OpenRoot(const WinInet& w, std::string_view agent, int accessType,
+                        std::string_view proxy) {
+  const std::string a(agent);
+  const std::string p(proxy);
+  HINTERNET root = w.open(a.c_str(), static_cast<DWORD>(accessType),
+                          accessType == kOpenTypeProxy ? p.c_str() : nullptr, nullptr, 0);
+  if (root != nullptr) SetTimeouts(w, root);
+  return FromHandle(root);
+}
+
+// The connection goes where a routing rule sends `host` and `port`, if any.
+InternetHandle ConnectTo(const WinInet& w, InternetHandle root, std::string_view host, int port,
+                         std::string_view user, std::string_view password, int service) {
+  std::string h(host);
+  Route(h, port);
+  const std::string u(user);
+  const std::string p(password);
+  return FromHandle(w.connect(AsHandle(root), h.c_str(), static_cast<INTERNET_PORT>(port),
+                              u.c_str(), p.c_str(), static_cast<DWORD>(service), 0, 0));
+}
+
+InternetHandle OpenHttpRequest(const WinInet& w, InternetHandle connection, std::string_view method,
+                               std::string_view objectPath, std::string_view version,
+                               std::uint32_t flags) {
+  const std::string m(method);
+  const std::string o(objectPath);
+  const std::string v(version);
+  // A redirection from http to https is followed as any other one.
+  const DWORD allFlags = static_cast<DWORD>(flags) | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
+  return FromHandle(w.openRequest(AsHandle(connection), m.empty() ? nullptr : m.c_str(), o.c_str(),
+                                  v.c_str(), nullptr, nullptr, allFlags, 0));
+}
+
+bool SendHttpRequest(const WinInet& w, InternetHandle request, std::string_view headers,
+                     std::string_view body) {
+  const std::string h(headers);
+  std::string b(body);
+  return w.send(AsHandle(request), h.empty() ? nullptr : h.c_str(),
+                static_cast<DWORD>(headers.size()), b.empty() ? nullptr : b.data(),
+                static_cast<DWORD>(b.size())) != FALSE;
+}
+
+bool ReadBody(const WinInet& w, InternetHandle request, char* buffer, int capacity, int& count) {
+  DWORD n = 0;
+  const BOOL ok =
+      capacity > 0 && w.read(AsHandle(request), buffer, static_cast<DWORD>(capacity), &n);
+  count = ok ? static_cast<int>(n) : 0;
+  return ok != FALSE;
+}
+
+bool QueryRawHeaders(const WinInet& w, InternetHandle request, int infoLevel, Text& buffer,
+                     int capacity) {
+  if (capacity <= 0) return false;
+  std::vector<char> bytes(static_cast<std::size_t>(capacity));
+  DWORD length = static_cast<DWORD>(capacity);
+  if (!w.queryInfo(AsHandle(request), static_cast<DWORD>(infoLevel), bytes.data(), &length,
+                   nullptr)) {
+    return false;
+  }
+  // A request whose sending failed has no response, and no header block
+  // (WinInet hands out an empty one, "\r\n").
+  if (length < 5 || std::string_view(bytes.data(), 5) != "HTTP/") return false;
+  buffer.assign(bytes.data(), length);
+  return true;
+}
+
+bool StoreCookie(const WinInet& w, std::string_view url, std::string_view name,
+                 std::string_view value) {
+  const std::string u(url);
+  const std::string n(name);
+  const std::string v(value);
+  return w.setCookie(u.c_str(), n.empty() ? nullptr : n.c_str(), v.c_str()) != FALSE;
+}
+
 }  // namespace
 
 HttpTransport WinInetTransportFrom(const char* library) {
@@ -106,66 +180,27 @@ HttpTransport WinInetTransportFrom(const char* library) {
   HttpTransport t;
   if (!w.Complete()) return t;  // every operation fails (transport.h)
   t.open = [w](std::string_view agent, int accessType, std::string_view proxy) {
-    const std::string a(agent);
-    const std::string p(proxy);
-    HINTERNET root = w.open(a.c_str(), static_cast<DWORD>(accessType),
-                            accessType == kOpenTypeProxy ? p.c_str() : nullptr, nullptr, 0);
-    if (root != nullptr) SetTimeouts(w, root);
-    return FromHandle(root);
+    return OpenRoot(w, agent, accessType, proxy);
   };
   t.connect = [w](InternetHandle root, std::string_view host, int port, std::string_view user,
-                  std::string_view password, int service) {
-    std::string h(host);
-    Route(h, port);
-    const std::string u(user);
-    const std::string p(password);
-    return FromHandle(w.connect(AsHandle(root), h.c_str(), static_cast<INTERNET_PORT>(port),
-                                u.c_str(), p.c_str(), static_cast<DWORD>(service), 0, 0));
-  };
+                  std::string_view password,
+                  int service) { return ConnectTo(w, root, host, port, user, password, service); };
   t.openRequest = [w](InternetHandle connection, std::string_view method,
                       std::string_view objectPath, std::string_view version, std::uint32_t flags) {
-    const std::string m(method);
-    const std::string o(objectPath);
-    const std::string v(version);
-    // A redirection from http to https is followed as any other one.
-    const DWORD allFlags = static_cast<DWORD>(flags) | INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTPS;
-    return FromHandle(w.openRequest(AsHandle(connection), m.empty() ? nullptr : m.c_str(),
-                                    o.c_str(), v.c_str(), nullptr, nullptr, allFlags, 0));
+    return OpenHttpRequest(w, connection, method, objectPath, version, flags);
   };
   t.send = [w](InternetHandle request, std::string_view headers, std::string_view body) {
-    const std::string h(headers);
-    std::string b(body);
-    return w.send(AsHandle(request), h.empty() ? nullptr : h.c_str(),
-                  static_cast<DWORD>(headers.size()), b.empty() ? nullptr : b.data(),
-                  static_cast<DWORD>(b.size())) != FALSE;
+    return SendHttpRequest(w, request, headers, body);
   };
   t.read = [w](InternetHandle request, char* buffer, int capacity, int& count) {
-    DWORD n = 0;
-    const BOOL ok =
-        capacity > 0 && w.read(AsHandle(request), buffer, static_cast<DWORD>(capacity), &n);
-    count = ok ? static_cast<int>(n) : 0;
-    return ok != FALSE;
+    return ReadBody(w, request, buffer, capacity, count);
   };
   t.queryInfo = [w](InternetHandle request, int infoLevel, Text& buffer, int capacity) {
-    if (capacity <= 0) return false;
-    std::vector<char> bytes(static_cast<std::size_t>(capacity));
-    DWORD length = static_cast<DWORD>(capacity);
-    if (!w.queryInfo(AsHandle(request), static_cast<DWORD>(infoLevel), bytes.data(), &length,
-                     nullptr)) {
-      return false;
-    }
-    // A request whose sending failed has no response, and no header block
-    // (WinInet hands out an empty one, "\r\n").
-    if (length < 5 || std::string_view(bytes.data(), 5) != "HTTP/") return false;
-    buffer.assign(bytes.data(), length);
-    return true;
+    return QueryRawHeaders(w, request, infoLevel, buffer, capacity);
   };
   t.closeHandle = [w](InternetHandle handle) { return w.closeHandle(AsHandle(handle)) != FALSE; };
   t.setCookie = [w](std::string_view url, std::string_view name, std::string_view value) {
-    const std::string u(url);
-    const std::string n(name);
-    const std::string v(value);
-    return w.setCookie(u.c_str(), n.empty() ? nullptr : n.c_str(), v.c_str()) != FALSE;
+    return StoreCookie(w, url, name, value);
   };
   return t;
 }

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "web/fetch.h"
+
 namespace dsr {
 namespace {
 
@@ -14,7 +16,11 @@ WindowOperations& Bound() {
 
 }  // namespace
 
-void UseWindowOperations(WindowOperations ops) { Bound() = std::move(ops); }
+void UseWindowOperations(WindowOperations ops) {
+  Bound() = std::move(ops);
+  // A page fetch runs the waiting window events between its reads.
+  SetFetchPump(&RunPendingEvents);
+}
 
 Text ReadEditText(Control box) {
   auto& f = Bound().readEditText;

@@ -33,8 +33,9 @@ struct WindowOperations {
   std::function<void(std::string_view address)> openAddress;
 };
 
-// Binds `ops` for the whole process; an unbound process has operations that
-// read empty texts and do nothing.
+// Binds `ops` for the whole process, and `RunPendingEvents` as the page
+// fetch's pump (web/fetch.h); an unbound process has operations that read
+// empty texts and do nothing.
 void UseWindowOperations(WindowOperations ops);
 
 Text ReadEditText(Control box);
