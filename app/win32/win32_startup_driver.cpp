@@ -91,19 +91,16 @@ LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(creationHook, code, wParam, lParam);
 }
 
-std::string RouteRule(std::string_view address, const std::string& port) {
-  return dsr::UrlHost(address, false) + ":" + std::to_string(dsr::UrlPort(address)) +
-         ":127.0.0.1:" + port;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   probe = argc > 1 && std::strcmp(argv[1], "probe") == 0;
-  if (const char* port = std::getenv("DSR_SIMULATOR_PORT")) {
-    dsr::SetWinInetConnectTo({RouteRule("http://" + std::string(dsr::kProfileHost) + "/", port),
-                              RouteRule("http://" + std::string(dsr::kRatingHost) + "/", port),
-                              RouteRule(dsr::kAnnouncementAddress, port)});
+  if (const char* variable = std::getenv("DSR_SIMULATOR_PORT")) {
+    const int port = std::atoi(variable);
+    dsr::SetWinInetConnectTo(
+        {dsr::LocalRouteRule("http://" + std::string(dsr::kProfileHost) + "/", port),
+         dsr::LocalRouteRule("http://" + std::string(dsr::kRatingHost) + "/", port),
+         dsr::LocalRouteRule(dsr::kAnnouncementAddress, port)});
   }
   SetTimer(nullptr, 0, 10, AnswerBoxes);
   creationHook = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());

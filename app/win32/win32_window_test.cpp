@@ -292,15 +292,12 @@ TEST_F(Win32WindowTest, ALabelGivenAShortTextAgainLosesItsGrownBoxSmallFontAndTo
 // With the simulator: the configured hosts routed to it.
 struct Win32QueryTest : Win32WindowTest {
   void SetUp() override {
-    const char* port = std::getenv("DSR_SIMULATOR_PORT");
-    if (port == nullptr) GTEST_SKIP() << "DSR_SIMULATOR_PORT is not set";
-    const std::string to = std::string(":127.0.0.1:") + port;
-    const auto rule = [&to](std::string_view address) {
-      return UrlHost(address, false) + ":" + std::to_string(UrlPort(address)) + to;
-    };
+    const char* variable = std::getenv("DSR_SIMULATOR_PORT");
+    if (variable == nullptr) GTEST_SKIP() << "DSR_SIMULATOR_PORT is not set";
+    const int port = std::atoi(variable);
     UseTransport(WinInetTransport());
-    SetWinInetConnectTo({rule("http://" + std::string(kProfileHost) + "/"),
-                         rule("http://" + std::string(kRatingHost) + "/")});
+    SetWinInetConnectTo({LocalRouteRule("http://" + std::string(kProfileHost) + "/", port),
+                         LocalRouteRule("http://" + std::string(kRatingHost) + "/", port)});
     Win32WindowTest::SetUp();
   }
   void TearDown() override {
