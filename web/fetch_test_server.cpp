@@ -140,34 +140,38 @@ int main(int argc, char** argv) {
                    "gone=1; path=" + area + "; expires=Thu, 01 Jan 1970 00:00:00 GMT");
     res.set_content("in", "text/plain");
   });
-  server.Get(R"(/(\w+)/logout)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string area = AreaPath(req);
-    res.set_header("Set-Cookie", "sid=; path=" + area + "; expires=Thu, 01 Jan 1970 00:00:00 GMT");
-    res.set_content("out", "text/plain");
-  });
   server.Get(R"(/(\w+)/moved)", [](const httplib::Request& req, httplib::Response& res) {
     const std::string area = AreaPath(req);
     res.set_header("Set-Cookie", "moved=1; path=" + area);
     res.set_redirect(area + "/echo/new");
   });
   server.Get(R"(/(\w+)/(.*/)?echo.*)", Echo);
-  // /<area>/keep: a cookie whose Max-Age lies past any clock; /<area>/expire
-  // ends it by a past expiry, /<area>/max-age-zero ends sid by Max-Age=0.
-  server.Get(R"(/(\w+)/keep)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string area = AreaPath(req);
-    res.set_header("Set-Cookie", "keep=2; path=" + area + "; Max-Age=99999999999999999999");
-    res.set_content("kept", "text/plain");
-  });
-  server.Get(R"(/(\w+)/expire)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string area = AreaPath(req);
-    res.set_header("Set-Cookie", "keep=; path=" + area + "; Expires=Thu, 01 Jan 1970 00:00:00 GMT");
-    res.set_content("out", "text/plain");
-  });
-  server.Get(R"(/(\w+)/max-age-zero)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string area = AreaPath(req);
-    res.set_header("Set-Cookie", "sid=; path=" + area + "; Max-Age=0");
-    res.set_content("out", "text/plain");
-  });
+  // Routes that set one cookie for the area, "VALUE; path=/<area>ATTRIBUTES":
+  // /<area>/logout ends sid by a past expiry; /<area>/keep sets a cookie
+  // whose Max-Age lies past any clock, /<area>/expire ends it by a past
+  // expiry, /<area>/max-age-zero ends sid by Max-Age=0.
+  struct OneCookie {
+    const char* route;
+    const char* value;
+    const char* attributes;
+    const char* body;
+  };
+  static constexpr OneCookie kOneCookieRoutes[] = {
+      {R"(/(\w+)/logout)", "sid=", "; expires=Thu, 01 Jan 1970 00:00:00 GMT", "out"},
+      {R"(/(\w+)/keep)", "keep=2", "; Max-Age=99999999999999999999", "kept"},
+      {R"(/(\w+)/expire)", "keep=", "; Expires=Thu, 01 Jan 1970 00:00:00 GMT", "out"},
+      {R"(/(\w+)/max-age-zero)", "sid=", "; Max-Age=0", "out"},
+  };
+  for (const OneCookie& route : kOneCookieRoutes) {
+    server.Get(route.route, [route](const httplib::Request& req, httplib::Response& res) {
+      std::string cookie = route.value;  // appended: see AreaPath
+      cookie += "; path=";
+      cookie += AreaPath(req);
+      cookie += route.attributes;
+      res.set_header("Set-Cookie", cookie);
+      res.set_content(route.body, "text/plain");
+    });
+  }
   // /<area>/go: a redirection into /<area>/shop whose address tells the
   // cookies that the request for /go carried ("had=", as SortedCookies).
   server.Get(R"(/(\w+)/go)", [](const httplib::Request& req, httplib::Response& res) {
