@@ -299,5 +299,38 @@ TEST_F(History, TwoRunsAtOnceOnOneFileBothKeepEveryReading) {
   EXPECT_EQ(Query(file_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
+TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
+  std::string accounts;
+  for (int i = 0; i < 15; ++i) accounts += " vrenlo_shop lowscore_store";
+  const fs::path out = dir_ / "out.json";
+  // Kills at moments spread over the run: starting up, writing, pausing.
+  for (const char* delay : {"0.01", "0.05", "0.12", "0.2", "0.33", "0.5"}) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file_.string() + suffix);
+    const std::string run = std::string("DSR_CLI_NOW=2026-03-01T08:00:00Z ") + DSR_CLI_PROGRAM +
+                            " --format json --interval 0.02 --history " + file_.string() +
+                            RouteOptions() + accounts + " >" + out.string() + " & p=$!; sleep " +
+                            delay + "; kill -KILL $p; wait $p";
+    ASSERT_NE(std::system(run.c_str()), -1);
+    std::size_t printed = 0;
+    for (char c : Bytes(out)) printed += c == '\n' ? 1 : 0;
+    if (!fs::exists(file_)) {
+      EXPECT_EQ(printed, 0u) << delay;
+      continue;
+    }
+    EXPECT_EQ(Query(file_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << delay;
+    // Each account is committed before it is printed; a kill during the
+    // file's creation leaves no table.
+    const bool created =
+        Query(file_, "SELECT count(*) FROM sqlite_master WHERE name = 'dsr_reading'") ==
+        std::vector<std::string>{"1"};
+    const std::vector<std::string> kept =
+        created ? Query(file_, "SELECT count(*) FROM dsr_reading") : std::vector<std::string>{"0"};
+    ASSERT_EQ(kept.size(), 1u);
+    const std::size_t rows = std::stoul(kept[0]);
+    EXPECT_GE(rows, printed) << delay;
+    EXPECT_LE(rows, printed + 1) << delay;
+  }
+}
+
 }  // namespace
 }  // namespace dsr
