@@ -173,6 +173,13 @@ std::string ColumnUtf8(sqlite3_stmt* s, int column) {
                      static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
 }
 
+// "higher" or "lower", as the output forms give it: empty without a
+// percentage.
+std::string_view DirectionText(const DsrReading& r) {
+  if (r.percentage.empty()) return {};
+  return r.direction == Direction::Higher ? "higher" : "lower";
+}
+
 bool Digits(std::string_view t) {
   return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -265,7 +272,7 @@ std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccoun
       BindNumber(st, at, r.reading.score, false);
       BindText(st, at, r.reading.raterCount);
       BindNumber(st, at, r.reading.raterCount, true);
-      BindText(st, at, r.reading.direction == Direction::Higher ? "higher" : "lower");
+      BindText(st, at, DirectionText(r.reading));
       BindText(st, at, r.reading.percentage);
       std::string_view percentage = r.reading.percentage;
       if (percentage.ends_with('%')) percentage.remove_suffix(1);

@@ -141,7 +141,7 @@ TEST_F(History, EachAccountIsKeptWithTheTextsAsReadAndTheirNumbers) {
                 "2026-03-01T08:00:00Z|vrenlo_shop|NULL|4.8|4.8|1234|1234|higher|12.34%|12.34|4.9|"
                 "1234|NULL|NULL|4.7|4.99|35670|4.5|0",
                 U("2026-03-01T08:00:00Z|no_such_seller|找不到该卖家，请检查帐号名称|NULL|NULL|"
-                  "NULL|NULL|lower|NULL|NULL|4.9|NULL|无数据|找不到该卖家，请检查帐号名称|NULL|"
+                  "NULL|NULL|NULL|NULL|NULL|4.9|NULL|无数据|找不到该卖家，请检查帐号名称|NULL|"
                   "4.99|NULL|4.5|NULL"),
                 U("2026-03-01T08:00:00Z|张记小铺|NULL|4.95|4.95|12345|12345|higher|30.12%|30.12|"
                   "4.9|0|NULL|NULL|4.86|4.99|156013|4.5|0")}));
