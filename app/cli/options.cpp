@@ -10,7 +10,9 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
 
+#include "app/cli/history.h"
 #include "text/numbers.h"
 
 namespace dsr {
@@ -76,6 +78,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 // What the arguments named beside the options they set.
 struct ArgumentsRead {
+  std::optional<std::string> since;
+  std::optional<std::string> until;
   bool targetGiven = false;
   bool targetsGiven = false;
   std::optional<std::string> accountsFile;
@@ -88,7 +92,12 @@ ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
   CliOptions& o = p.options;
   std::string& error = p.error;
   bool onlyAccounts = false;
-  for (std::size_t i = 0; i < args.size() && error.empty(); ++i) {
+  std::size_t first = 0;
+  if (!args.empty() && args[0] == "history") {
+    o.listHistory = true;
+    first = 1;
+  }
+  for (std::size_t i = first; i < args.size() && error.empty(); ++i) {
     const std::string& arg = args[i];
     if (onlyAccounts || arg == "-" || !arg.starts_with("-")) {
       o.accounts.push_back(arg);
@@ -128,6 +137,13 @@ ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
       const std::optional<double> s = ReadSeconds(*v);
       if (s) o.intervalSeconds = *s;
       if (!s && error.empty()) error = "--interval needs seconds from 0 to 86400: " + *v;
+    } else if (auto v = OptionValue(args, i, "--history", error)) {
+      o.historyFile = *v;
+      if (v->empty() && error.empty()) error = "--history needs a file name";
+    } else if (auto v = OptionValue(args, i, "--since", error)) {
+      read.since = *v;
+    } else if (auto v = OptionValue(args, i, "--until", error)) {
+      read.until = *v;
     } else if (auto v = OptionValue(args, i, "--connect-to", error)) {
       o.connectTo.push_back(*v);
     } else {
@@ -156,6 +172,24 @@ void CheckOptions(const ArgumentsRead& read, CliParse& p) {
     error = "--excel goes with --format csv";
     return;
   }
+  if ((read.since || read.until) && !o.listHistory) {
+    error = "--since and --until go with the history command";
+    return;
+  }
+  if (o.listHistory && o.historyFile.empty()) {
+    error = "the history command needs --history FILE";
+    return;
+  }
+  for (const auto& [bound, endOfDay, target] :
+       {std::tuple{&read.since, false, &o.since}, std::tuple{&read.until, true, &o.until}}) {
+    if (!*bound) continue;
+    const std::optional<std::string> time = HistoryTime(**bound, endOfDay);
+    if (!time) {
+      error = "a date is YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ (UTC): " + **bound;
+      return;
+    }
+    *target = *time;
+  }
   if (read.accountsFile) {
     const std::optional<std::string> text = ReadWholeFile(*read.accountsFile);
     if (!text) {
@@ -170,7 +204,7 @@ void CheckOptions(const ArgumentsRead& read, CliParse& p) {
       return;
     }
   }
-  if (o.accounts.empty()) error = "no account given";
+  if (o.accounts.empty() && !o.listHistory) error = "no account given";
 }
 
 }  // namespace
@@ -200,6 +234,8 @@ std::vector<std::string> AccountsOfFileText(std::string_view text) {
 const char* CliUsageText() {
   return "usage: dsrscope-cli [options] ACCOUNT...\n"
          "       dsrscope-cli [options] --accounts-file FILE [ACCOUNT...]\n"
+         "       dsrscope-cli history --history FILE [--since DATE] [--until DATE]\n"
+         "                    [--format text|json|csv] [ACCOUNT...]\n"
          "Queries the three detailed seller ratings of each account and the five-star\n"
          "ratings needed to reach the target.\n"
          "  --accounts-file FILE     accounts one a line (UTF-8; blank lines and # skipped)\n"
@@ -209,10 +245,17 @@ const char* CliUsageText() {
          "  --excel                  with csv: a UTF-8 byte order mark first\n"
          "  --interval SECONDS       pause between two accounts (default 1)\n"
          "  --connect-to H:P:H2:P2   send the requests for H:P to H2:P2\n"
+         "  --history FILE           keep every result in FILE (SQLite); with the history\n"
+         "                           command, the file whose readings are listed\n"
+         "  --since DATE, --until DATE\n"
+         "                           history: readings from, up to DATE (YYYY-MM-DD or\n"
+         "                           YYYY-MM-DDTHH:MM:SSZ, UTC; both included)\n"
          "  -h, --help               this text\n"
          "  --version                the version\n"
-         "Exit status: 0 every account read, 1 some failed, 2 usage error, 3 stopped by\n"
-         "the maker's announcement.\n";
+         "history lists the kept readings, oldest first, each with its time.\n"
+         "Exit status: 0 every account read, 1 some failed or the history could not be\n"
+         "written, 2 usage error or a FILE that is not a history, 3 stopped by the\n"
+         "maker's announcement.\n";
 }
 
 }  // namespace dsr

@@ -24,6 +24,13 @@ struct CliOptions {
   double intervalSeconds = 1;
   // curl CONNECT_TO rules, "HOST:PORT:HOST2:PORT2".
   std::vector<std::string> connectTo;
+  // The history file that keeps every result (empty: none).
+  std::string historyFile;
+  // "history": list the kept readings of `accounts` (all when empty) from
+  // `since` to `until` ("YYYY-MM-DDTHH:MM:SSZ", empty for no bound).
+  bool listHistory = false;
+  std::string since;
+  std::string until;
   bool help = false;
   bool version = false;
 };

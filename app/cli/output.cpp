@@ -91,6 +91,21 @@ std::string FormatCsvResult(const CliAccountResult& result) {
   return out + "," + CsvField(GbkToUtf8(result.failure)) + "\r\n";
 }
 
+std::string FormatTextHistoryRow(std::string_view time, const CliAccountResult& result) {
+  return std::string(time) + " " + FormatTextResult(result);
+}
+
+std::string FormatJsonHistoryRow(std::string_view time, const CliAccountResult& result) {
+  // After the object's opening brace.
+  return "{\"time\":" + JsonString(time) + "," + FormatJsonResult(result).substr(1);
+}
+
+std::string CsvHistoryHeader() { return "time," + CsvHeader(); }
+
+std::string FormatCsvHistoryRow(std::string_view time, const CliAccountResult& result) {
+  return CsvField(time) + "," + FormatCsvResult(result);
+}
+
 std::string JsonString(std::string_view text) {
   std::string out = "\"";
   for (char c : text) {

@@ -31,6 +31,8 @@ struct CliAccountResult {
   std::string account;  // UTF-8, as queried
   std::array<CliRating, kDsrDimensions.size()> ratings;
   Text failure;  // GBK; empty when the ratings were read
+  // Per rating, its result line when it could not be read; empty when it was.
+  std::array<Text, kDsrDimensions.size()> ratingFailures;
 };
 
 // The window's lines of one account, UTF-8, each ended by "\n": the account,
@@ -41,6 +43,15 @@ std::string FormatJsonResult(const CliAccountResult& result);
 // The header row and one account's row, each ended by CR LF.
 std::string CsvHeader();
 std::string FormatCsvResult(const CliAccountResult& result);
+
+// The same forms of a kept reading, read at `time` (UTC,
+// "YYYY-MM-DDTHH:MM:SSZ"): the text form's account line begins with the time
+// and a blank, the JSON object's first member is "time", the CSV form's
+// first column is "time".
+std::string FormatTextHistoryRow(std::string_view time, const CliAccountResult& result);
+std::string FormatJsonHistoryRow(std::string_view time, const CliAccountResult& result);
+std::string CsvHistoryHeader();
+std::string FormatCsvHistoryRow(std::string_view time, const CliAccountResult& result);
 
 // `text` (UTF-8) as a JSON string, quotes included.
 std::string JsonString(std::string_view text);

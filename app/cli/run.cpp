@@ -2,8 +2,10 @@
 #include "app/cli/run.h"
 
 #include <string>
+#include <vector>
 
 #include "announce/announcement.h"
+#include "app/cli/history.h"
 #include "app/cli/options.h"
 #include "app/cli/output.h"
 #include "app/window/gbk.h"
@@ -35,11 +37,44 @@ CliAccountResult QueryAccount(const std::string& account,
     r.needed = needed.count;
     r.reason = needed.reason;
     r.neededLine = needed.line;
-    if (query.failures[i] != QueryFailure::None && result.failure.empty()) {
-      result.failure = r.resultLine;
-    }
+    if (query.failures[i] != QueryFailure::None) result.ratingFailures[i] = r.resultLine;
+    if (result.failure.empty()) result.failure = result.ratingFailures[i];
   }
   return result;
+}
+
+// The history command: the kept readings that `o` asks for, oldest first.
+int ListHistory(const CliOptions& o, const CliIo& io) {
+  const HistoryFile file = OpenHistory(o.historyFile, false);
+  if (file.status != HistoryOpen::Ready) {
+    io.err("dsrscope-cli: " + file.message + "\n");
+    return file.status == HistoryOpen::Unwritable ? kCliSomeFailed : kCliUsageError;
+  }
+  HistoryQuery query;
+  for (const std::string& a : o.accounts) query.accounts.push_back(AsQueried(a));
+  query.since = o.since;
+  query.until = o.until;
+  std::vector<HistoryRow> rows;
+  const std::string error = ReadHistory(file.db.get(), query, rows);
+  if (o.format == CliFormat::Csv) {
+    io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHistoryHeader()}));
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    switch (o.format) {
+      case CliFormat::Text:
+        io.out(Join({i > 0 ? "\n" : "", FormatTextHistoryRow(rows[i].time, rows[i].result)}));
+        break;
+      case CliFormat::Json:
+        io.out(FormatJsonHistoryRow(rows[i].time, rows[i].result));
+        break;
+      case CliFormat::Csv:
+        io.out(FormatCsvHistoryRow(rows[i].time, rows[i].result));
+        break;
+    }
+  }
+  if (error.empty()) return kCliAllRead;
+  io.err("dsrscope-cli: cannot read " + o.historyFile + ": " + error + "\n");
+  return kCliSomeFailed;
 }
 
 }  // namespace
@@ -59,7 +94,26 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     io.out("dsrscope-cli " DSR_VERSION "\n");
     return kCliAllRead;
   }
+  if (o.listHistory) return ListHistory(o, io);
   if (!o.connectTo.empty()) SetCurlConnectTo(o.connectTo);
+  if (!o.historyFile.empty() && !HistoryNow()) {
+    io.err("dsrscope-cli: DSR_CLI_NOW is not a time (YYYY-MM-DDTHH:MM:SSZ)\n");
+    return kCliUsageError;
+  }
+  // A file that is not a history is left as it is; one that cannot be
+  // written leaves the results on the output only.
+  HistoryFile history;
+  if (!o.historyFile.empty()) {
+    history = OpenHistory(o.historyFile, true);
+    if (history.status == HistoryOpen::Unusable) {
+      io.err("dsrscope-cli: " + history.message + "\n");
+      return kCliUsageError;
+    }
+    if (history.status != HistoryOpen::Ready) {
+      io.err("dsrscope-cli: " + history.message + "; the results are not kept\n");
+    }
+  }
+  bool historyFailed = !o.historyFile.empty() && history.status != HistoryOpen::Ready;
 
   HeadlessWindow window;
   window.onMessageBox = [&io](std::string_view text) { io.err(GbkToUtf8(text) + "\n"); };
@@ -88,6 +142,14 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     }
     const CliAccountResult result = QueryAccount(o.accounts[i], o.targets);
     if (!result.failure.empty()) code = kCliSomeFailed;
+    if (history.db) {
+      const std::string error = AppendReading(history.db.get(), HistoryNow().value(), result);
+      if (!error.empty()) {
+        io.err(Join({"dsrscope-cli: cannot keep the reading of ", account, " in ", o.historyFile,
+                     ": ", error, "\n"}));
+        historyFailed = true;
+      }
+    }
     switch (o.format) {
       case CliFormat::Text:
         io.out(Join({i > 0 ? "\n" : "", FormatTextResult(result)}));
@@ -100,7 +162,7 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
         break;
     }
   }
-  return code;
+  return historyFailed ? kCliSomeFailed : code;
 }
 
 }  // namespace dsr

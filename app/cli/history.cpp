@@ -1,0 +1,386 @@
+// The rating history in an SQLite file: opening and checking the file, one
+// transaction per account's reading, and the readings listed by account and
+// time.
+#include "app/cli/history.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "app/window/gbk.h"
+#include "text/numbers.h"
+
+namespace dsr {
+namespace {
+
+// The three ratings' column prefixes, in the order of `kDsrDimensions`.
+constexpr std::array<std::string_view, kDsrDimensions.size()> kPrefixes = {"description_",
+                                                                           "service_", "shipping_"};
+
+// The columns of each rating, after its prefix. The texts are kept as read;
+// the *_value columns hold their numbers for sorting (NULL when the text is
+// not a number).
+constexpr std::array<std::string_view, 13> kRatingColumns = {
+    "score TEXT",      "score_value REAL", "raters TEXT",           "raters_value INTEGER",
+    "direction TEXT",  "percentage TEXT",  "percentage_value REAL", "target TEXT",
+    "needed INTEGER",  "reason TEXT",      "failure TEXT",          "result_line TEXT",
+    "needed_line TEXT"};
+
+std::string SchemaSql() {
+  std::string sql =
+      "CREATE TABLE dsr_reading(id INTEGER PRIMARY KEY, taken_at TEXT NOT NULL, "
+      "account TEXT NOT NULL, failure TEXT";
+  for (std::string_view prefix : kPrefixes) {
+    for (std::string_view column : kRatingColumns) {
+      sql += ", ";
+      sql += prefix;
+      sql += column;
+    }
+  }
+  sql +=
+      ");\n"
+      "CREATE INDEX dsr_reading_by_account_time ON dsr_reading(account, taken_at);\n"
+      "PRAGMA user_version = " +
+      std::to_string(kHistorySchemaVersion) + ";\n";
+  return sql;
+}
+
+std::string ColumnList() {
+  std::string list = "taken_at, account, failure";
+  for (std::string_view prefix : kPrefixes) {
+    for (std::string_view column : kRatingColumns) {
+      list += ", ";
+      list += prefix;
+      list += column.substr(0, column.find(' '));
+    }
+  }
+  return list;
+}
+
+struct StatementCloser {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementCloser>;
+
+Statement Prepare(sqlite3* db, const std::string& sql, int& rc) {
+  sqlite3_stmt* s = nullptr;
+  rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr);
+  return Statement(s);
+}
+
+// What a file holds: its user_version and whether it has the readings table
+// and any other schema object. `rc` is SQLite's result.
+struct Contents {
+  int rc = SQLITE_OK;
+  int version = 0;
+  bool ours = false;
+  int objects = 0;
+};
+
+Contents ReadContents(sqlite3* db) {
+  Contents c;
+  Statement s = Prepare(db,
+                        "SELECT (SELECT user_version FROM pragma_user_version), "
+                        "(SELECT count(*) FROM sqlite_master), "
+                        "(SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                        "'dsr_reading')",
+                        c.rc);
+  if (c.rc != SQLITE_OK) return c;
+  c.rc = sqlite3_step(s.get());
+  if (c.rc != SQLITE_ROW) return c;
+  c.rc = SQLITE_OK;
+  c.version = sqlite3_column_int(s.get(), 0);
+  c.objects = sqlite3_column_int(s.get(), 1);
+  c.ours = sqlite3_column_int(s.get(), 2) == 1;
+  return c;
+}
+
+HistoryFile Failed(HistoryOpen status, std::string message) {
+  HistoryFile f;
+  f.status = status;
+  f.message = std::move(message);
+  return f;
+}
+
+// The file's contents judged: an empty text when it is a history file of
+// this version, or `fresh` set when it holds nothing yet; else why it is not
+// usable.
+std::string Judge(const Contents& c, const std::string& path, bool& fresh) {
+  fresh = c.version == 0 && c.objects == 0;
+  if (fresh || (c.version == kHistorySchemaVersion && c.ours)) return {};
+  if (c.version > kHistorySchemaVersion) {
+    return path + " was written by a newer dsrscope-cli (history version " +
+           std::to_string(c.version) + ", this one reads " + std::to_string(kHistorySchemaVersion) +
+           ")";
+  }
+  return path + " holds another program's data, not a dsrscope-cli history";
+}
+
+bool Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Binds `text` (GBK) as UTF-8, NULL when empty.
+void BindText(sqlite3_stmt* s, int& at, std::string_view gbk) {
+  if (gbk.empty()) {
+    sqlite3_bind_null(s, at++);
+  } else {
+    const std::string utf8 = GbkToUtf8(gbk);
+    sqlite3_bind_text(s, at++, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  }
+}
+
+// The number that `text` writes in full (digits, a point, digits), or NULL.
+void BindNumber(sqlite3_stmt* s, int& at, std::string_view text, bool integer) {
+  const bool plain = !text.empty() && text.size() < 64 &&
+                     text.find_first_not_of("0123456789.") == std::string_view::npos &&
+                     text.front() != '.' && text.back() != '.' &&
+                     text.find('.') == text.rfind('.') &&
+                     (!integer || text.find('.') == std::string_view::npos);
+  if (!plain) {
+    sqlite3_bind_null(s, at++);
+    return;
+  }
+  const std::string t(text);
+  errno = 0;
+  if (integer) {
+    const long long v = std::strtoll(t.c_str(), nullptr, 10);
+    if (errno == 0) {
+      sqlite3_bind_int64(s, at++, v);
+    } else {
+      sqlite3_bind_null(s, at++);
+    }
+  } else {
+    sqlite3_bind_double(s, at++, std::strtod(t.c_str(), nullptr));
+  }
+}
+
+Text ColumnGbk(sqlite3_stmt* s, int column) {
+  const auto* p = sqlite3_column_text(s, column);
+  if (p == nullptr) return {};
+  return Utf8ToGbk(std::string_view(reinterpret_cast<const char*>(p),
+                                    static_cast<std::size_t>(sqlite3_column_bytes(s, column))));
+}
+
+std::string ColumnUtf8(sqlite3_stmt* s, int column) {
+  const auto* p = sqlite3_column_text(s, column);
+  if (p == nullptr) return {};
+  return std::string(reinterpret_cast<const char*>(p),
+                     static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+}
+
+// "higher" or "lower", as the output forms give it: empty without a
+// percentage.
+std::string_view DirectionText(const DsrReading& r) {
+  if (r.percentage.empty()) return {};
+  return r.direction == Direction::Higher ? "higher" : "lower";
+}
+
+bool Digits(std::string_view t) {
+  return !t.empty() && t.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+int Number(std::string_view t) { return std::atoi(std::string(t).c_str()); }
+
+}  // namespace
+
+void HistoryCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds) {
+  std::error_code ec;
+  if (!forWriting && !std::filesystem::exists(path, ec)) {
+    return Failed(HistoryOpen::Missing, "no history file " + path);
+  }
+  sqlite3* raw = nullptr;
+  const int flags = forWriting ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  HistoryDb db(raw);
+  const HistoryOpen cannot = forWriting ? HistoryOpen::Unwritable : HistoryOpen::Unusable;
+  const std::string verb = forWriting ? "cannot write " : "cannot read ";
+  if (opened != SQLITE_OK) {
+    return Failed(cannot, verb + path + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory"));
+  }
+  sqlite3_busy_timeout(raw, busyMilliseconds);
+
+  Contents c = ReadContents(raw);
+  if (c.rc == SQLITE_NOTADB)
+    return Failed(HistoryOpen::Unusable, path + " is not an SQLite database");
+  if (c.rc != SQLITE_OK) return Failed(cannot, verb + path + ": " + sqlite3_errmsg(raw));
+  bool fresh = false;
+  std::string why = Judge(c, path, fresh);
+  if (!why.empty()) return Failed(HistoryOpen::Unusable, why);
+  if (!forWriting) {
+    if (fresh) return Failed(HistoryOpen::Unusable, path + " holds no dsrscope-cli history");
+    return HistoryFile{std::move(db), HistoryOpen::Ready, {}};
+  }
+  if (sqlite3_db_readonly(raw, "main") == 1) {
+    return Failed(HistoryOpen::Unwritable, verb + path + ": the file is read-only");
+  }
+  if (fresh) {
+    // Another run may create it at the same moment: look again once the
+    // file is ours to write.
+    if (!Exec(raw, "BEGIN IMMEDIATE"))
+      return Failed(cannot, verb + path + ": " + sqlite3_errmsg(raw));
+    HistoryOpen status = HistoryOpen::Ready;
+    c = ReadContents(raw);
+    if (c.rc != SQLITE_OK) {
+      status = cannot;
+      why = verb + path + ": " + sqlite3_errmsg(raw);
+    } else if (why = Judge(c, path, fresh); !why.empty()) {
+      status = HistoryOpen::Unusable;
+    } else if (fresh && !Exec(raw, SchemaSql().c_str())) {
+      status = cannot;
+      why = verb + path + ": " + sqlite3_errmsg(raw);
+    }
+    if (status == HistoryOpen::Ready && !Exec(raw, "COMMIT")) {
+      status = cannot;
+      why = verb + path + ": " + sqlite3_errmsg(raw);
+    }
+    if (status != HistoryOpen::Ready) {
+      Exec(raw, "ROLLBACK");
+      return Failed(status, why);
+    }
+    // Readers beside a writer; when the switch fails (the file busy) the
+    // rollback journal and the busy timeout keep the runs apart all the same.
+    Exec(raw, "PRAGMA journal_mode = WAL");
+  }
+  return HistoryFile{std::move(db), HistoryOpen::Ready, {}};
+}
+
+std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result) {
+  std::string sql = "INSERT INTO dsr_reading(" + ColumnList() + ") VALUES(?";
+  const std::size_t columns = 3 + kPrefixes.size() * kRatingColumns.size();
+  for (std::size_t i = 1; i < columns; ++i) sql += ",?";
+  sql += ")";
+  int rc = SQLITE_OK;
+  if (!Exec(db, "BEGIN IMMEDIATE")) return sqlite3_errmsg(db);
+  Statement s = Prepare(db, sql, rc);
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* st = s.get();
+    int at = 1;
+    sqlite3_bind_text(st, at++, utcTime.data(), static_cast<int>(utcTime.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, at++, result.account.data(), static_cast<int>(result.account.size()),
+                      SQLITE_TRANSIENT);
+    BindText(st, at, result.failure);
+    for (std::size_t i = 0; i < result.ratings.size(); ++i) {
+      const CliRating& r = result.ratings[i];
+      BindText(st, at, r.reading.score);
+      BindNumber(st, at, r.reading.score, false);
+      BindText(st, at, r.reading.raterCount);
+      BindNumber(st, at, r.reading.raterCount, true);
+      BindText(st, at, DirectionText(r.reading));
+      BindText(st, at, r.reading.percentage);
+      std::string_view percentage = r.reading.percentage;
+      if (percentage.ends_with('%')) percentage.remove_suffix(1);
+      BindNumber(st, at, percentage, false);
+      BindText(st, at, r.target);
+      if (r.needed) {
+        sqlite3_bind_int64(st, at++, *r.needed);
+      } else {
+        sqlite3_bind_null(st, at++);
+      }
+      BindText(st, at, r.reason);
+      BindText(st, at, result.ratingFailures[i]);
+      BindText(st, at, r.resultLine);
+      BindText(st, at, r.neededLine);
+    }
+    rc = sqlite3_step(st);
+  }
+  s.reset();
+  if ((rc == SQLITE_DONE || rc == SQLITE_OK) && Exec(db, "COMMIT")) return {};
+  std::string why = sqlite3_errmsg(db);
+  Exec(db, "ROLLBACK");
+  return why;
+}
+
+std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<HistoryRow>& rows) {
+  std::string sql = "SELECT " + ColumnList() + " FROM dsr_reading WHERE taken_at >= ?1";
+  if (!query.until.empty()) sql += " AND taken_at <= ?2";
+  if (!query.accounts.empty()) {
+    sql += " AND account IN (";
+    for (std::size_t i = 0; i < query.accounts.size(); ++i) {
+      sql += (i > 0 ? ",?" : "?") + std::to_string(i + 3);
+    }
+    sql += ")";
+  }
+  sql += " ORDER BY taken_at, id";
+  int rc = SQLITE_OK;
+  Statement s = Prepare(db, sql, rc);
+  if (rc != SQLITE_OK) return sqlite3_errmsg(db);
+  sqlite3_stmt* st = s.get();
+  sqlite3_bind_text(st, 1, query.since.data(), static_cast<int>(query.since.size()),
+                    SQLITE_TRANSIENT);
+  if (!query.until.empty()) {
+    sqlite3_bind_text(st, 2, query.until.data(), static_cast<int>(query.until.size()),
+                      SQLITE_TRANSIENT);
+  }
+  int at = 3;
+  for (const std::string& a : query.accounts) {
+    sqlite3_bind_text(st, at++, a.data(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
+  }
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    HistoryRow row;
+    row.time = ColumnUtf8(st, 0);
+    row.result.account = ColumnUtf8(st, 1);
+    row.result.failure = ColumnGbk(st, 2);
+    int c = 3;
+    for (std::size_t i = 0; i < row.result.ratings.size(); ++i) {
+      CliRating& r = row.result.ratings[i];
+      r.reading.score = ColumnGbk(st, c);
+      r.reading.raterCount = ColumnGbk(st, c + 2);
+      r.reading.direction =
+          ColumnUtf8(st, c + 4) == "higher" ? Direction::Higher : Direction::Lower;
+      r.reading.percentage = ColumnGbk(st, c + 5);
+      r.target = ColumnGbk(st, c + 7);
+      if (sqlite3_column_type(st, c + 8) != SQLITE_NULL) r.needed = sqlite3_column_int64(st, c + 8);
+      r.reason = ColumnGbk(st, c + 9);
+      row.result.ratingFailures[i] = ColumnGbk(st, c + 10);
+      r.resultLine = ColumnGbk(st, c + 11);
+      r.neededLine = ColumnGbk(st, c + 12);
+      c += static_cast<int>(kRatingColumns.size());
+    }
+    rows.push_back(std::move(row));
+  }
+  return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+}
+
+std::optional<std::string> HistoryTime(std::string_view text, bool endOfDay) {
+  std::string t(text);
+  if (t.size() == 10) t += endOfDay ? "T23:59:59Z" : "T00:00:00Z";
+  if (t.size() != 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' ||
+      t[16] != ':' || t[19] != 'Z') {
+    return std::nullopt;
+  }
+  const std::string_view v = t;
+  for (std::size_t at : {0u, 5u, 8u, 11u, 14u, 17u}) {
+    if (!Digits(v.substr(at, at == 0 ? 4 : 2))) return std::nullopt;
+  }
+  const int year = Number(v.substr(0, 4));
+  const int month = Number(v.substr(5, 2));
+  const int day = Number(v.substr(8, 2));
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1 ||
+      day > kDays[static_cast<std::size_t>(month - 1)] + (month == 2 && leap ? 1 : 0) ||
+      Number(v.substr(11, 2)) > 23 || Number(v.substr(14, 2)) > 59 ||
+      Number(v.substr(17, 2)) > 59) {
+    return std::nullopt;
+  }
+  return t;
+}
+
+std::optional<std::string> HistoryNow() {
+  if (const char* fixed = std::getenv("DSR_CLI_NOW")) return HistoryTime(fixed);
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return std::string(text);
+}
+
+}  // namespace dsr

@@ -1,0 +1,79 @@
+// dsrscope-cli's rating history: every account's result of every run kept
+// in an SQLite file, and the kept readings listed back.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli/output.h"
+
+struct sqlite3;
+
+namespace dsr {
+
+// The schema version a history file carries in PRAGMA user_version.
+inline constexpr int kHistorySchemaVersion = 1;
+
+// What opening a history file found.
+enum class HistoryOpen {
+  Ready,       // ready to read, and to write when opened for writing
+  Unwritable,  // the file or its folder cannot be written (opened for writing)
+  Unusable,    // not a history file: not SQLite, another schema, a newer version
+  Missing,     // no such file (opened for reading)
+};
+
+struct HistoryCloser {
+  void operator()(sqlite3* db) const;
+};
+using HistoryDb = std::unique_ptr<sqlite3, HistoryCloser>;
+
+struct HistoryFile {
+  HistoryDb db;  // set when `status` is Ready
+  HistoryOpen status = HistoryOpen::Missing;
+  std::string message;  // one line without its end; empty when Ready
+};
+
+// Opens the history file at `path`. For writing, a missing or empty file
+// becomes a new history file (WAL journal); for reading, the file must
+// exist. A file that is not a history file of this or an older version is
+// never written to. Both wait up to `busyMilliseconds` for another run
+// that holds the file.
+HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds = 30000);
+
+// Adds one account's result, read at `utcTime` ("YYYY-MM-DDTHH:MM:SSZ"), in
+// a transaction of its own. Returns an empty text when it is committed,
+// else why not.
+std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result);
+
+// A kept reading.
+struct HistoryRow {
+  std::string time;  // "YYYY-MM-DDTHH:MM:SSZ"
+  CliAccountResult result;
+};
+
+// Which readings to list: the accounts (all when empty) and the times from
+// `since` up to `until`, both included ("YYYY-MM-DDTHH:MM:SSZ", empty for no
+// bound).
+struct HistoryQuery {
+  std::vector<std::string> accounts;
+  std::string since;
+  std::string until;
+};
+
+// The readings `query` asks for, oldest first (in the order they were kept
+// within one second). Returns an empty text on success, else why not.
+std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<HistoryRow>& rows);
+
+// "YYYY-MM-DDTHH:MM:SSZ" for a time written so or as "YYYY-MM-DD" (the start
+// of the day, or with `endOfDay` its last second); no value when `text` is
+// neither or names no valid time.
+std::optional<std::string> HistoryTime(std::string_view text, bool endOfDay = false);
+
+// The time of a run: DSR_CLI_NOW when set (read by HistoryTime), else the
+// system clock; no value when DSR_CLI_NOW is set but not a time.
+std::optional<std::string> HistoryNow();
+
+}  // namespace dsr

@@ -1,0 +1,336 @@
+// The rating history against the simulator in-process: what a run keeps and
+// how, the listing of kept readings, files that are not a history or
+// cannot be written, and two runs on one file at once.
+#include "app/cli/history.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "announce/addresses.h"
+#include "app/cli/run.h"
+#include "app/window/gbk.h"
+#include "ratings/addresses.h"
+#include "tools/simulator_site.h"
+#include "web/url.h"
+
+namespace dsr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string U(std::string_view gbk) { return GbkToUtf8(gbk); }
+
+struct CliOutcome {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+CliOutcome RunWith(const std::vector<std::string>& args) {
+  CliOutcome run;
+  CliIo io;
+  io.out = [&run](std::string_view t) { run.out += t; };
+  io.err = [&run](std::string_view t) { run.err += t; };
+  io.sleep = [](double) {};
+  run.code = RunCli(args, io);
+  return run;
+}
+
+std::string Bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return std::move(text).str();
+}
+
+// The rows of `sql` on the file at `path`, each a line of its columns
+// joined by "|" (NULL as "NULL").
+std::vector<std::string> Query(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::vector<std::string> rows;
+  sqlite3_stmt* s = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  while (s != nullptr && sqlite3_step(s) == SQLITE_ROW) {
+    std::string row;
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+      const auto* t = sqlite3_column_text(s, c);
+      if (c > 0) row += '|';
+      row += t ? reinterpret_cast<const char*>(t) : "NULL";
+    }
+    rows.push_back(row);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return rows;
+}
+
+void Exec(const fs::path& path, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+class History : public testing::Test {
+ protected:
+  History() : simulator_(AnyPort()) {
+    simulator_.RouteConfiguredHosts();
+    fs::create_directories(dir_);
+    setenv("DSR_CLI_NOW", "2026-03-01T08:00:00Z", 1);
+  }
+  ~History() override {
+    unsetenv("DSR_CLI_NOW");
+    std::error_code ec;
+    fs::permissions(dir_, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  static SimulatorOptions AnyPort() {
+    SimulatorOptions options;
+    options.port = 0;
+    return options;
+  }
+  // A run at `now` that keeps its results in `file_`.
+  CliOutcome Keep(const char* now, std::vector<std::string> args) {
+    setenv("DSR_CLI_NOW", now, 1);
+    args.insert(args.begin(), {"--history", file_.string(), "--interval", "0"});
+    return RunWith(args);
+  }
+  // The --connect-to options that route the configured hosts to the
+  // simulator, for a run in a process of its own.
+  std::string RouteOptions() const {
+    std::string options;
+    for (const std::string& address :
+         {"http://" + std::string(kProfileHost) + "/", "http://" + std::string(kRatingHost) + "/",
+          std::string(kAnnouncementAddress)}) {
+      options += " --connect-to " + UrlHost(address, false) + ":" +
+                 std::to_string(UrlPort(address)) +
+                 ":127.0.0.1:" + std::to_string(simulator_.Port());
+    }
+    return options;
+  }
+
+  SimulatorThread simulator_;
+  const fs::path dir_ = fs::path(testing::TempDir()) / ("cli_history_" + std::to_string(getpid()));
+  const fs::path file_ = dir_ / "history.db";
+};
+
+TEST_F(History, EachAccountIsKeptWithTheTextsAsReadAndTheirNumbers) {
+  const CliOutcome run = Keep("2026-03-01T08:00:00Z", {"--targets", "4.9,4.99,4.5", "vrenlo_shop",
+                                                       "no_such_seller", U("张记小铺")});
+  EXPECT_EQ(run.code, kCliSomeFailed) << run.err;
+  EXPECT_EQ(Query(file_, "PRAGMA user_version"), std::vector<std::string>{"1"});
+  EXPECT_EQ(Query(file_, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(Query(file_,
+                  "SELECT taken_at, account, failure, description_score, "
+                  "description_score_value, description_raters, description_raters_value, "
+                  "description_direction, description_percentage, "
+                  "description_percentage_value, description_target, description_needed, "
+                  "description_reason, description_failure, service_score, service_target, "
+                  "service_needed, shipping_target, shipping_needed FROM dsr_reading ORDER BY id"),
+            (std::vector<std::string>{
+                "2026-03-01T08:00:00Z|vrenlo_shop|NULL|4.8|4.8|1234|1234|higher|12.34%|12.34|4.9|"
+                "1234|NULL|NULL|4.7|4.99|35670|4.5|0",
+                U("2026-03-01T08:00:00Z|no_such_seller|找不到该卖家，请检查帐号名称|NULL|NULL|"
+                  "NULL|NULL|NULL|NULL|NULL|4.9|NULL|无数据|找不到该卖家，请检查帐号名称|NULL|"
+                  "4.99|NULL|4.5|NULL"),
+                U("2026-03-01T08:00:00Z|张记小铺|NULL|4.95|4.95|12345|12345|higher|30.12%|30.12|"
+                  "4.9|0|NULL|NULL|4.86|4.99|156013|4.5|0")}));
+  // One account's readings over a time range come from the index.
+  const std::vector<std::string> plan =
+      Query(file_,
+            "EXPLAIN QUERY PLAN SELECT * FROM dsr_reading WHERE account = 'a' AND taken_at "
+            "BETWEEN '2026-01-01' AND '2026-02-01' ORDER BY taken_at");
+  ASSERT_EQ(plan.size(), 1u);
+  EXPECT_NE(plan[0].find("USING INDEX dsr_reading_by_account_time (account=? AND taken_at>? "
+                         "AND taken_at<?)"),
+            std::string::npos)
+      << plan[0];
+}
+
+TEST_F(History, TheListingIsTheQuerysFormWithTheTime) {
+  const CliOutcome first = Keep("2026-03-01T08:00:00Z", {"--format", "json", "vrenlo_shop"});
+  const CliOutcome second =
+      Keep("2026-03-02T08:00:00Z", {"--format", "json", "vrenlo_shop", U("张记小铺")});
+  ASSERT_EQ(first.code, kCliAllRead) << first.err;
+  ASSERT_EQ(second.code, kCliAllRead) << second.err;
+  const std::string a = first.out;
+  const std::string b = second.out.substr(0, second.out.find('\n') + 1);
+  const std::string c = second.out.substr(b.size());
+  const auto timed = [](const char* time, const std::string& line) {
+    return "{\"time\":\"" + std::string(time) + "\"," + line.substr(1);
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {{},
+       timed("2026-03-01T08:00:00Z", a) + timed("2026-03-02T08:00:00Z", b) +
+           timed("2026-03-02T08:00:00Z", c)},
+      {{U("张记小铺")}, timed("2026-03-02T08:00:00Z", c)},
+      {{"--since", "2026-03-02"},
+       timed("2026-03-02T08:00:00Z", b) + timed("2026-03-02T08:00:00Z", c)},
+      {{"--until", "2026-03-01", "vrenlo_shop"}, timed("2026-03-01T08:00:00Z", a)},
+      {{"--since", "2026-03-01T08:00:01Z", "--until", "2026-03-02T07:59:59Z"}, ""},
+      {{"no_such_seller"}, ""},
+  };
+  for (const Case& t : cases) {
+    std::vector<std::string> args = {"history", "--history", file_.string(), "--format", "json"};
+    args.insert(args.end(), t.args.begin(), t.args.end());
+    const CliOutcome run = RunWith(args);
+    EXPECT_EQ(run.code, kCliAllRead) << run.err;
+    EXPECT_EQ(run.out, t.out) << testing::PrintToString(t.args);
+  }
+  const CliOutcome text = RunWith({"history", "--history", file_.string(), "vrenlo_shop"});
+  EXPECT_TRUE(text.out.starts_with(
+      U("2026-03-01T08:00:00Z vrenlo_shop\n"
+        "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446\n")))
+      << text.out;
+  EXPECT_NE(text.out.find("\n\n2026-03-02T08:00:00Z vrenlo_shop\n"), std::string::npos);
+  const CliOutcome csv =
+      RunWith({"history", "--history", file_.string(), "--format", "csv", U("张记小铺")});
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n') + 1).substr(0, 22), "time,account,descripti");
+  EXPECT_NE(
+      csv.out.find(U("\r\n2026-03-02T08:00:00Z,张记小铺,4.95,12345,higher,30.12%,4.99,49380,")),
+      std::string::npos)
+      << csv.out;
+}
+
+TEST_F(History, AFileThatIsNotAHistoryIsLeftUntouched) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"text", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "vrenlo_shop\n"; },
+       "is not an SQLite database"},
+      {"another program's database",
+       [](const fs::path& p) {
+         Exec(p, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('x')");
+       },
+       "holds another program's data"},
+      {"another program's empty table",
+       [](const fs::path& p) { Exec(p, "CREATE TABLE dsr_reading(x)"); },
+       "holds another program's data"},
+      {"a newer history", [](const fs::path& p) { Exec(p, "PRAGMA user_version = 2"); },
+       "was written by a newer dsrscope-cli"},
+  };
+  for (const Case& t : cases) {
+    fs::remove(file_);
+    t.make(file_);
+    const std::string before = Bytes(file_);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--history", file_.string(), "vrenlo_shop"},
+                                               {"history", "--history", file_.string()}}) {
+      const CliOutcome run = RunWith(args);
+      EXPECT_EQ(run.code, kCliUsageError) << t.what << ": " << args[0];
+      EXPECT_EQ(run.out, "") << t.what;
+      EXPECT_NE(run.err.find(t.message), std::string::npos) << t.what << ": " << run.err;
+      EXPECT_EQ(Bytes(file_), before) << t.what;
+    }
+  }
+}
+
+TEST_F(History, ResultsThatCannotBeKeptAreStillWritten) {
+  const std::string expected = RunWith({"--interval", "0", "vrenlo_shop"}).out;
+  fs::create_directories(dir_ / "a_folder");
+  std::vector<fs::path> places = {dir_ / "a_folder", dir_ / "missing" / "history.db"};
+  if (geteuid() != 0) {
+    // Permissions do not hold back the superuser.
+    ASSERT_EQ(Keep("2026-03-01T08:00:00Z", {"vrenlo_shop"}).code, kCliAllRead);
+    fs::permissions(file_, fs::perms::owner_read);
+    fs::create_directories(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    places.push_back(file_);
+    places.push_back(dir_ / "locked" / "history.db");
+  }
+  for (const fs::path& place : places) {
+    const CliOutcome run = RunWith({"--history", place.string(), "--interval", "0", "vrenlo_shop"});
+    EXPECT_EQ(run.code, kCliSomeFailed) << place;
+    EXPECT_EQ(run.out, expected) << place;
+    EXPECT_TRUE(run.err.starts_with("dsrscope-cli: cannot write " + place.string())) << run.err;
+    EXPECT_NE(run.err.find("the results are not kept"), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(History, UsageErrors) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"history"},
+           {"history", "--history", file_.string(), "--since", "2026-02-30"},
+           {"history", "--history", file_.string(), "--until", "yesterday"},
+           {"--since", "2026-01-01", "vrenlo_shop"},
+           {"--history", "", "vrenlo_shop"}}) {
+    const CliOutcome run = RunWith(args);
+    EXPECT_EQ(run.code, kCliUsageError) << testing::PrintToString(args);
+    EXPECT_EQ(run.out, "");
+  }
+  setenv("DSR_CLI_NOW", "2026-03-01 08:00", 1);
+  EXPECT_EQ(RunWith({"--history", file_.string(), "vrenlo_shop"}).code, kCliUsageError);
+  EXPECT_FALSE(fs::exists(file_));
+  EXPECT_EQ(RunWith({"history", "--history", file_.string()}).code, kCliUsageError);
+}
+
+TEST_F(History, TwoRunsAtOnceOnOneFileBothKeepEveryReading) {
+  std::string accounts;
+  for (int i = 0; i < 8; ++i) accounts += " vrenlo_shop lowscore_store";
+  const std::string run = std::string("DSR_CLI_NOW=2026-03-01T08:00:00Z ") + DSR_CLI_PROGRAM +
+                          " --interval 0 --history " + file_.string() + RouteOptions() + accounts +
+                          " >/dev/null";
+  const std::string both = run + " & a=$!; " + run + " & b=$!; wait $a; x=$?; wait $b; echo $x $?";
+  std::FILE* shell = popen(both.c_str(), "r");
+  ASSERT_NE(shell, nullptr);
+  char codes[32] = {};
+  ASSERT_NE(std::fgets(codes, sizeof codes, shell), nullptr);
+  pclose(shell);
+  EXPECT_EQ(std::string(codes), "0 0\n");
+  EXPECT_EQ(Query(file_, "SELECT account, count(*) FROM dsr_reading GROUP BY account"),
+            (std::vector<std::string>{"lowscore_store|16", "vrenlo_shop|16"}));
+  EXPECT_EQ(Query(file_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
+  std::string accounts;
+  for (int i = 0; i < 15; ++i) accounts += " vrenlo_shop lowscore_store";
+  const fs::path out = dir_ / "out.json";
+  // Kills at moments spread over the run: starting up, writing, pausing.
+  for (const char* delay : {"0.01", "0.05", "0.12", "0.2", "0.33", "0.5"}) {
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file_.string() + suffix);
+    const std::string run = std::string("DSR_CLI_NOW=2026-03-01T08:00:00Z ") + DSR_CLI_PROGRAM +
+                            " --format json --interval 0.02 --history " + file_.string() +
+                            RouteOptions() + accounts + " >" + out.string() + " & p=$!; sleep " +
+                            delay + "; kill -KILL $p; wait $p";
+    ASSERT_NE(std::system(run.c_str()), -1);
+    std::size_t printed = 0;
+    for (char c : Bytes(out)) printed += c == '\n' ? 1 : 0;
+    if (!fs::exists(file_)) {
+      EXPECT_EQ(printed, 0u) << delay;
+      continue;
+    }
+    EXPECT_EQ(Query(file_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << delay;
+    // Each account is committed before it is printed; a kill during the
+    // file's creation leaves no table.
+    const bool created =
+        Query(file_, "SELECT count(*) FROM sqlite_master WHERE name = 'dsr_reading'") ==
+        std::vector<std::string>{"1"};
+    const std::vector<std::string> kept =
+        created ? Query(file_, "SELECT count(*) FROM dsr_reading") : std::vector<std::string>{"0"};
+    ASSERT_EQ(kept.size(), 1u);
+    const std::size_t rows = std::stoul(kept[0]);
+    EXPECT_GE(rows, printed) << delay;
+    EXPECT_LE(rows, printed + 1) << delay;
+  }
+}
+
+}  // namespace
+}  // namespace dsr
