@@ -47,6 +47,9 @@ bool IsTarget(std::string_view t) {
   return i == t.size() && ParseInteger(t) < 5;
 }
 
+// A floor: a target of 1 or more.
+bool IsFloor(std::string_view t) { return IsTarget(t) && ParseInteger(t) >= 1; }
+
 // Seconds: a decimal number, 0 or more, up to a day.
 std::optional<double> ReadSeconds(const std::string& t) {
   if (t.empty() || t.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
@@ -82,6 +85,7 @@ struct ArgumentsRead {
   std::optional<std::string> until;
   bool targetGiven = false;
   bool targetsGiven = false;
+  bool floorGiven = false;
   std::optional<std::string> accountsFile;
 };
 
@@ -123,6 +127,9 @@ ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
     } else if (auto v = OptionValue(args, i, "--target", error)) {
       read.targetGiven = true;
       o.targets.fill(*v);
+    } else if (auto v = OptionValue(args, i, "--floor", error)) {
+      read.floorGiven = true;
+      o.floor = *v;
     } else if (auto v = OptionValue(args, i, "--format", error)) {
       if (*v == "text") {
         o.format = CliFormat::Text;
@@ -167,6 +174,10 @@ void CheckOptions(const ArgumentsRead& read, CliParse& p) {
       error = "a target is a decimal number below 5 (4.99 to reach the top): " + t;
       return;
     }
+  }
+  if (read.floorGiven && !IsFloor(o.floor)) {
+    error = "a floor is a decimal number from 1 to below 5: " + o.floor;
+    return;
   }
   if (o.excel && o.format != CliFormat::Csv) {
     error = "--excel goes with --format csv";
@@ -237,10 +248,13 @@ const char* CliUsageText() {
          "       dsrscope-cli history --history FILE [--since DATE] [--until DATE]\n"
          "                    [--format text|json|csv] [ACCOUNT...]\n"
          "Queries the three detailed seller ratings of each account and the five-star\n"
-         "ratings needed to reach the target.\n"
+         "ratings needed to reach the target; with --floor, the one-star ratings each\n"
+         "score can take and stay at or above the floor.\n"
          "  --accounts-file FILE     accounts one a line (UTF-8; blank lines and # skipped)\n"
          "  --target E               target of all three ratings (default 4.99)\n"
          "  --targets E1,E2,E3       one target per rating\n"
+         "  --floor F                also the one-star ratings that keep each score at\n"
+         "                           or above F (1 to below 5)\n"
          "  --format text|json|csv   output form (default text)\n"
          "  --excel                  with csv: a UTF-8 byte order mark first\n"
          "  --interval SECONDS       pause between two accounts (default 1)\n"

@@ -19,6 +19,8 @@ struct CliOptions {
   std::vector<std::string> accounts;
   // The targets of the three ratings, in the order of `kDsrDimensions`.
   std::array<std::string, kDsrDimensions.size()> targets{"4.99", "4.99", "4.99"};
+  // The floor of the one-star counts (`--floor`); empty without one.
+  std::string floor;
   CliFormat format = CliFormat::Text;
   bool excel = false;
   double intervalSeconds = 1;

@@ -71,6 +71,11 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
       {{"--targets", "4.9,4.8,4.7,4.6", "a"}, "three targets"},
       {{"--targets", "4.9,,4.7", "a"}, "below 5"},
       {{"--target", "4.9", "--targets", "4.9,4.8,4.7", "a"}, "cannot both"},
+      {{"--floor", "5", "a"}, "a floor is"},
+      {{"--floor", "0.99", "a"}, "a floor is"},
+      {{"--floor", "4,5", "a"}, "a floor is"},
+      {{"--floor=", "a"}, "a floor is"},
+      {{"--floor"}, "--floor needs a value"},
       {{"--interval", "-1", "a"}, "--interval"},
       {{"--interval", "1e9", "a"}, "--interval"},
       {{"--interval", "100000", "a"}, "--interval"},
@@ -85,6 +90,16 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
     EXPECT_NE(p.error.find(c.error), std::string::npos)
         << testing::PrintToString(c.args) << " gave \"" << p.error << "\"";
   }
+}
+
+TEST(ParseCliArguments, AFloorFromOneToBelowFive) {
+  EXPECT_EQ(Parse({"shop"}).options.floor, "");
+  for (const char* floor : {"1", "4.7", "4.999", "1.0"}) {
+    const CliParse p = Parse({"--floor", floor, "shop"});
+    EXPECT_EQ(p.error, "") << floor;
+    EXPECT_EQ(p.options.floor, floor);
+  }
+  EXPECT_EQ(Parse({"--floor=4.5", "shop"}).options.floor, "4.5");
 }
 
 TEST(AccountsOfFileText, SkipsCommentsAndBlankLines) {

@@ -39,6 +39,7 @@ std::string FormatTextResult(const CliAccountResult& result) {
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const CliRating& r = result.ratings[i];
     out += GbkToUtf8(Join({kDsrWindowRows[i].nameCaption, r.resultLine, "  ", r.neededLine}));
+    if (!result.floor.empty()) out += GbkToUtf8(Join({"  ", result.allowed[i].line}));
     out += "\n";
   }
   return out;
@@ -58,18 +59,26 @@ std::string FormatJsonResult(const CliAccountResult& result) {
     out += ",\"percentage\":" + (percentage.empty() ? "null" : JsonString(GbkToUtf8(percentage)));
     out += ",\"target\":" + JsonNumberOrText(r.target);
     out += ",\"needed\":" + (r.needed ? IntToDecimal(*r.needed) : Text("null"));
-    out += ",\"reason\":" + (r.needed ? "null" : JsonString(GbkToUtf8(r.reason))) + "}";
+    out += ",\"reason\":" + (r.needed ? "null" : JsonString(GbkToUtf8(r.reason)));
+    if (!result.floor.empty()) {
+      const AllowedCount& a = result.allowed[i];
+      out += ",\"floor\":" + JsonNumberOrText(result.floor);
+      out += ",\"allowed\":" + (a.count ? IntToDecimal(*a.count) : Text("null"));
+      out += ",\"allowed_reason\":" + (a.count ? "null" : JsonString(GbkToUtf8(a.reason)));
+    }
+    out += "}";
   }
   out += "],\"failure\":";
   out += result.failure.empty() ? "null" : JsonString(GbkToUtf8(result.failure));
   return out + "}\n";
 }
 
-std::string CsvHeader() {
+std::string CsvHeader(bool withFloor) {
   std::string out = "account";
   for (std::string_view prefix : kCsvPrefixes) {
     for (std::string_view column :
-         {"score", "raters", "direction", "percentage", "target", "needed"}) {
+         {"score", "raters", "direction", "percentage", "target", "needed", "floor", "allowed"}) {
+      if (!withFloor && (column == "floor" || column == "allowed")) continue;
       out += ",";
       out += prefix;
       out += column;
@@ -80,10 +89,17 @@ std::string CsvHeader() {
 
 std::string FormatCsvResult(const CliAccountResult& result) {
   std::string out = CsvField(result.account);
-  for (const CliRating& r : result.ratings) {
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+    const CliRating& r = result.ratings[i];
     for (const Text& field :
          {r.reading.score, r.reading.raterCount, Text(DirectionOf(r.reading)), r.reading.percentage,
           r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
+      out += ",";
+      out += CsvField(GbkToUtf8(field));
+    }
+    if (result.floor.empty()) continue;
+    const AllowedCount& a = result.allowed[i];
+    for (const Text& field : {result.floor, a.count ? IntToDecimal(*a.count) : a.reason}) {
       out += ",";
       out += CsvField(GbkToUtf8(field));
     }

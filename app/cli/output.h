@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "ratings/dsr.h"
+#include "ratings/one_star.h"
 #include "text/text.h"
 
 namespace dsr {
@@ -33,15 +34,23 @@ struct CliAccountResult {
   Text failure;  // GBK; empty when the ratings were read
   // Per rating, its result line when it could not be read; empty when it was.
   std::array<Text, kDsrDimensions.size()> ratingFailures;
+  // The floor of the one-star counts (`--floor`), GBK; empty without one.
+  Text floor;
+  // With a floor, per rating: the one-star count, or no value with a reason
+  // ("无法达到", "无上限", "无数据"), and its line.
+  std::array<AllowedCount, kDsrDimensions.size()> allowed;
 };
 
 // The window's lines of one account, UTF-8, each ended by "\n": the account,
-// then per rating its caption, result line and needed-count line.
+// then per rating its caption, result line and needed-count line, and its
+// one-star line with a floor.
 std::string FormatTextResult(const CliAccountResult& result);
-// One JSON object on one line, ended by "\n".
+// One JSON object on one line, ended by "\n"; with a floor each rating
+// also has "floor", "allowed" and "allowed_reason".
 std::string FormatJsonResult(const CliAccountResult& result);
-// The header row and one account's row, each ended by CR LF.
-std::string CsvHeader();
+// The header row and one account's row, each ended by CR LF; with a floor
+// each rating also has the columns floor and allowed after needed.
+std::string CsvHeader(bool withFloor = false);
 std::string FormatCsvResult(const CliAccountResult& result);
 
 // The same forms of a kept reading, read at `time` (UTC,

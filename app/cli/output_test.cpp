@@ -113,5 +113,49 @@ TEST(FormatResult, CsvRowMatchesTheHeader) {
               ",,,,04.9,无数据,无法读取评分，页面格式可能已改变\r\n"));
 }
 
+// MixedResult with a floor: the first rating's count, the second already
+// below the floor, the third not read.
+CliAccountResult WithFloor() {
+  CliAccountResult r = MixedResult();
+  r.floor = "4.75";
+  r.allowed = {AllowedCount{16, "", "可承受1分单数：16"},
+               AllowedCount{std::nullopt, "无法达到", "可承受1分单数：无法达到"},
+               AllowedCount{std::nullopt, "无数据", "可承受1分单数：无数据"}};
+  return r;
+}
+
+TEST(FormatResult, AFloorAddsTheOneStarCountAfterTheNeededCount) {
+  EXPECT_EQ(FormatTextResult(WithFloor()),
+            U("a,\"b\"\n"
+              "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446  "
+              "可承受1分单数：16\n"
+              "卖家的服务态度DSR当前值：4.7分--1,230人  所需5分单数：无法达到  "
+              "可承受1分单数：无法达到\n"
+              "卖家发货的速度DSR当前值：无法读取评分，页面格式可能已改变  所需5分单数：无数据  "
+              "可承受1分单数：无数据\n"));
+
+  const std::string json = FormatJsonResult(WithFloor());
+  for (const char* rating :
+       {"\"needed\":23446,\"reason\":null,\"floor\":4.75,\"allowed\":16,\"allowed_reason\":null}",
+        "\"reason\":\"无法达到\",\"floor\":4.75,\"allowed\":null,\"allowed_reason\":\"无法达到\"}",
+        "\"reason\":\"无数据\",\"floor\":4.75,\"allowed\":null,\"allowed_reason\":\"无数据\"}]"}) {
+    EXPECT_NE(json.find(U(rating)), std::string::npos) << rating << "\n" << json;
+  }
+
+  const std::string header = CsvHeader(true);
+  EXPECT_TRUE(
+      header.starts_with("account,description_score,description_raters,"
+                         "description_direction,description_percentage,"
+                         "description_target,description_needed,description_floor,"
+                         "description_allowed,service_score,"))
+      << header;
+  EXPECT_TRUE(header.ends_with(",shipping_needed,shipping_floor,shipping_allowed,failure\r\n"))
+      << header;
+  EXPECT_EQ(FormatCsvResult(WithFloor()),
+            U("\"a,\"\"b\"\"\",4.8,1234,higher,12.34%,4.99,23446,4.75,16,"
+              "4.7,\"1,230\",,,4.99999999,无法达到,4.75,无法达到,"
+              ",,,,04.9,无数据,4.75,无数据,无法读取评分，页面格式可能已改变\r\n"));
+}
+
 }  // namespace
 }  // namespace dsr

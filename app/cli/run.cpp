@@ -11,6 +11,7 @@
 #include "app/window/gbk.h"
 #include "app/window/headless_window.h"
 #include "ratings/needed.h"
+#include "ratings/one_star.h"
 #include "ratings/query.h"
 #include "web/curl_transport.h"
 
@@ -22,11 +23,13 @@ std::string AsQueried(const std::string& account) { return GbkToUtf8(Utf8ToGbk(a
 
 // The window's query for one account and its five-star counts. The query
 // has failed when a rating's score could not be read; its reason is the
-// line of the first such rating.
+// line of the first such rating. With a floor, the one-star counts too.
 CliAccountResult QueryAccount(const std::string& account,
-                              const std::array<std::string, kDsrDimensions.size()>& targets) {
+                              const std::array<std::string, kDsrDimensions.size()>& targets,
+                              const std::string& floor) {
   CliAccountResult result;
   result.account = AsQueried(account);
+  result.floor = floor;
   const SellerQueryResult query = FetchSellerReadings(Utf8ToGbk(account));
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     CliRating& r = result.ratings[i];
@@ -37,6 +40,9 @@ CliAccountResult QueryAccount(const std::string& account,
     r.needed = needed.count;
     r.reason = needed.reason;
     r.neededLine = needed.line;
+    if (!floor.empty()) {
+      result.allowed[i] = AllowedCountOf(r.reading.score, r.reading.raterCount, floor);
+    }
     if (query.failures[i] != QueryFailure::None) result.ratingFailures[i] = r.resultLine;
     if (result.failure.empty()) result.failure = result.ratingFailures[i];
   }
@@ -130,7 +136,9 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
   if (o.format == CliFormat::Text && window.VisibleOf(Control::标签20)) {
     io.out(GbkToUtf8(window.TextOf(Control::标签20)) + "\n");
   }
-  if (o.format == CliFormat::Csv) io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHeader()}));
+  if (o.format == CliFormat::Csv) {
+    io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHeader(!o.floor.empty())}));
+  }
 
   int code = kCliAllRead;
   const std::size_t count = o.accounts.size();
@@ -140,7 +148,7 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     if (io.errIsTerminal && count > 1) {
       io.err(Join({"[", std::to_string(i + 1), "/", std::to_string(count), "] ", account, "\n"}));
     }
-    const CliAccountResult result = QueryAccount(o.accounts[i], o.targets);
+    const CliAccountResult result = QueryAccount(o.accounts[i], o.targets, o.floor);
     if (!result.failure.empty()) code = kCliSomeFailed;
     if (history.db) {
       const std::string error = AppendReading(history.db.get(), HistoryNow().value(), result);

@@ -208,14 +208,58 @@ TEST_F(CliRun, AccountsFileWithCommentsAndAChineseAccount) {
   EXPECT_EQ(run.err, U("[1/2] 张记小铺\n[2/2] vrenlo_shop\n"));
 }
 
+TEST_F(CliRun, AFloorAddsTheOneStarCountsInEveryForm) {
+  // vrenlo_shop: 4.8 of 1234, 4.7 of 1230 (below 4.75), 4.9 of 1229.
+  const std::vector<std::string> floor = {"--floor", "4.75", "vrenlo_shop"};
+  const CliOutcome text = RunWith(floor);
+  EXPECT_EQ(text.code, kCliAllRead) << text.err;
+  EXPECT_EQ(text.out,
+            kAdLine + "\n" +
+                U("vrenlo_shop\n"
+                  "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446  "
+                  "可承受1分单数：16\n"
+                  "卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670  "
+                  "可承受1分单数：无法达到\n"
+                  "卖家发货的速度DSR当前值：4.9分--1229人--高于同行业20.01%  所需5分单数：11061  "
+                  "可承受1分单数：49\n"));
+
+  std::vector<std::string> json = {"--format", "json"};
+  json.insert(json.end(), floor.begin(), floor.end());
+  const CliOutcome j = RunWith(json);
+  EXPECT_EQ(j.code, kCliAllRead) << j.err;
+  for (const char* part : {"\"needed\":23446,\"reason\":null,\"floor\":4.75,\"allowed\":16,"
+                           "\"allowed_reason\":null}",
+                           "\"needed\":35670,\"reason\":null,\"floor\":4.75,\"allowed\":null,"
+                           "\"allowed_reason\":\"无法达到\"}",
+                           "\"needed\":11061,\"reason\":null,\"floor\":4.75,\"allowed\":49,"
+                           "\"allowed_reason\":null}],\"failure\":null}\n"}) {
+    EXPECT_NE(j.out.find(U(part)), std::string::npos) << part << "\n" << j.out;
+  }
+
+  std::vector<std::string> csv = {"--format", "csv"};
+  csv.insert(csv.end(), floor.begin(), floor.end());
+  const CliOutcome c = RunWith(csv);
+  EXPECT_EQ(c.code, kCliAllRead) << c.err;
+  const std::vector<std::string> rows = Lines(c.out, "\r\n");
+  ASSERT_EQ(rows.size(), 2u) << c.out;
+  EXPECT_EQ(rows[0] + "\r\n", CsvHeader(true));
+  EXPECT_EQ(rows[1], U("vrenlo_shop,4.8,1234,higher,12.34%,4.99,23446,4.75,16,"
+                       "4.7,1230,lower,5.67%,4.99,35670,4.75,无法达到,"
+                       "4.9,1229,higher,20.01%,4.99,11061,4.75,49,"));
+}
+
 TEST_F(CliRun, ProgressOnlyOnATerminalAndForMoreThanOneAccount) {
   EXPECT_EQ(RunWith({"vrenlo_shop"}, true).err, "");
   EXPECT_EQ(RunWith({"vrenlo_shop", "lowscore_store"}, false).err, "");
 }
 
 TEST_F(CliRun, UsageErrorsWriteNothingToStandardOutput) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"--format", "yaml", "a"}, {"--target", "5", "a"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"--format", "yaml", "a"},
+                                             {"--target", "5", "a"},
+                                             {"--floor", "5", "a"},
+                                             {"--floor", "0.5", "a"}}) {
     const CliOutcome run = RunWith(args);
     EXPECT_EQ(run.code, kCliUsageError);
     EXPECT_EQ(run.out, "");
