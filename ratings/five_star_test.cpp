@@ -242,10 +242,12 @@ TEST(FiveStarsNeeded, BothSidesOfTheFixedWidthBound) {
 // eight: many of them lie just inside or just outside the 128-bit bound.
 std::string MakeWideText(std::mt19937_64& rng) {
   const int length = 1 + static_cast<int>(rng() % 20);
-  std::string text;
-  for (int i = 0; i < length; ++i) text += static_cast<char>('0' + rng() % 10);
-  text.insert(rng() % (length + 1), ".");
-  if (rng() % 8 == 0) text.insert(0, "-");
+  const int point = static_cast<int>(rng() % (length + 1));
+  std::string text = rng() % 8 == 0 ? "-" : "";
+  for (int i = 0; i <= length; ++i) {
+    if (i == point) text += '.';
+    if (i < length) text += static_cast<char>('0' + rng() % 10);
+  }
   return text;
 }
 
