@@ -43,10 +43,11 @@ ExactDecimal ReadExactDecimal(std::string_view text);
 //     the 64-bit range. C need not be whole; S may lie outside 0..5.
 //
 // Pure and total: any bytes in any of the texts give a result, and no step
-// can overflow or lose a digit. The arithmetic is on integers of any length
-// (base 10^9 limbs); exponents far apart are settled by magnitude, so "1e-99999999999"
-// costs no more than "1". The work grows with the square of the number of
-// digits written.
+// can overflow or lose a digit. Values that one power of ten up to 10^18
+// scales to whole numbers below 10^18 are counted on 128-bit integers; all
+// others on integers of any length (base 10^9 limbs), where exponents far
+// apart are settled by magnitude, so "1e-99999999999" costs no more than "1",
+// and the work grows with the square of the number of digits written.
 std::optional<std::int64_t> FiveStarsNeeded(std::string_view score, std::string_view raterCount,
                                             std::string_view expected);
 

@@ -1,6 +1,7 @@
 // Time of one exact five-star count beside the quotient in doubles that it
 // replaced (three ParseNumber calls and one division), for a typical row, a
-// count in the hundred millions and texts of 300 digits.
+// count in the hundred millions, texts of 300 digits, a large reading with a
+// count in the tens of millions and a target with 19 significant digits.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -22,6 +23,10 @@ Row RowOf(int which) {
     case 2:
       return {"4.8" + std::string(300, '0'), "1234." + std::string(300, '0'),
               "4.99" + std::string(300, '0')};
+    case 3:
+      return {"4.99", "2345664", "4.999"};
+    case 4:
+      return {"4.8", "1234", "4.990000000000000001"};
     default:
       return {"4.8", "1234", "4.99"};
   }
@@ -40,8 +45,8 @@ void BM_DoubleQuotient(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_DoubleQuotient)->Arg(0)->Arg(1)->Arg(2);
-BENCHMARK(BM_ExactCount)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_DoubleQuotient)->DenseRange(0, 4);
+BENCHMARK(BM_ExactCount)->DenseRange(0, 4);
 
 }  // namespace
 }  // namespace dsr

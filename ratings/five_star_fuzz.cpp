@@ -1,5 +1,7 @@
 // Fuzzing the five-star count on random decimal texts: the reading of each
-// text against a reading of its own, and the count against a slow reference
+// text against a reading of its own, the count on 128-bit integers against
+// the count on integers of any length wherever the texts lie within its
+// bound, and the count against a slow reference
 // on whole numbers of any length: the count reaches the target and one less
 // does not. The reference runs where the texts' exponents are small enough to
 // write every value out; elsewhere only memory safety and UB are checked.
@@ -14,6 +16,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "ratings/five_star.h"
+#include "ratings/five_star_paths.h"
 #include "text/text.h"
 
 namespace {
@@ -170,6 +173,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::optional<std::int64_t> needed = dsr::FiveStarsNeeded(score, raterCount, expected);
   FUZZ_CHECK(!needed || *needed >= 0);
+
+  const dsr::ExactDecimal exactS = dsr::ReadExactDecimal(score);
+  const dsr::ExactDecimal exactC = dsr::ReadExactDecimal(raterCount);
+  const dsr::ExactDecimal exactE = dsr::ReadExactDecimal(expected);
+  FUZZ_CHECK(dsr::FiveStarsNeededBig(exactS, exactC, exactE) == needed);
+  if (dsr::FitsFixedWidth(exactS, exactC, exactE)) {
+    FUZZ_CHECK(dsr::FiveStarsNeededFixedWidth(exactS, exactC, exactE) == needed);
+  }
 
   const Decimal decimals[] = {Read(score), Read(raterCount), Read(expected)};
   const std::string_view texts[] = {score, raterCount, expected};

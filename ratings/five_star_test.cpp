@@ -1,4 +1,6 @@
-// Tests of the five-star count on exact decimals, and its line.
+// Tests of the five-star count on exact decimals, its two ways of counting
+// (128-bit integers within a bound, integers of any length) held against each
+// other, and its line.
 #include "ratings/five_star.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "ratings/five_star_paths.h"
 #include "text/text.h"
 
 namespace dsr {
@@ -169,6 +172,12 @@ TEST(FiveStarsNeeded, AgreesWithTheDefinitionOnRandomTexts) {
     const std::int64_t c = static_cast<std::int64_t>(rng() % 1000000001);
     SCOPED_TRACE(s.text + ", " + std::to_string(c) + ", " + e.text);
     const std::optional<std::int64_t> n = FiveStarsNeeded(s.text, std::to_string(c), e.text);
+    const ExactDecimal sd = ReadExactDecimal(s.text);
+    const ExactDecimal cd = ReadExactDecimal(std::to_string(c));
+    const ExactDecimal ed = ReadExactDecimal(e.text);
+    ASSERT_TRUE(FitsFixedWidth(sd, cd, ed));
+    EXPECT_EQ(FiveStarsNeededFixedWidth(sd, cd, ed), n);
+    EXPECT_EQ(FiveStarsNeededBig(sd, cd, ed), n);
     if (e.millionths == 0) {
       EXPECT_EQ(n, 0);
     } else if (c == 0) {
@@ -183,6 +192,84 @@ TEST(FiveStarsNeeded, AgreesWithTheDefinitionOnRandomTexts) {
       }
     }
   }
+}
+
+// Both ways of counting on the same texts, which must lie on the given side
+// of the 128-bit bound; the count is the expected one.
+struct PathRow {
+  const char* s;
+  const char* c;
+  const char* e;
+  bool fits;
+  std::optional<std::int64_t> n;
+};
+
+void CheckBothPaths(const PathRow& r) {
+  SCOPED_TRACE(std::string(r.s) + ", " + r.c + ", " + r.e);
+  const ExactDecimal s = ReadExactDecimal(r.s);
+  const ExactDecimal c = ReadExactDecimal(r.c);
+  const ExactDecimal e = ReadExactDecimal(r.e);
+  EXPECT_EQ(FitsFixedWidth(s, c, e), r.fits);
+  EXPECT_EQ(FiveStarsNeeded(r.s, r.c, r.e), r.n);
+  EXPECT_EQ(FiveStarsNeededBig(s, c, e), r.n);
+  if (r.fits) {
+    EXPECT_EQ(FiveStarsNeededFixedWidth(s, c, e), r.n);
+  }
+}
+
+TEST(FiveStarsNeeded, BothSidesOfTheFixedWidthBound) {
+  const PathRow rows[] = {
+      // Scaled by one power of ten, every value must stay below 10^18.
+      {"3", "999999999999999999", "4", true, 999999999999999999},
+      {"3", "1000000000000000000", "4", false, 1000000000000000000},
+      {"3", "1e17", "4", true, 100000000000000000},
+      {"3", "1e18", "4", false, 1000000000000000000},
+      {"4.8", "1", "4.99000000000000001", true, 20},  // the rater count scaled by 10^17
+      {"4.8", "1", "4.990000000000000001", false, 20},
+      // The power may reach 10^18, not 10^19.
+      {"0", "0.1", "0.000000000000000001", true, 1},
+      {"0", "0.01", "0.0000000000000000001", false, 1},
+      // The largest count, 2^63 − 1 = 60247241209 · 153092023, and one past it.
+      {"-153092019", "60247241209", "4", true, 9223372036854775807},
+      {"-153092020", "60247241209", "4", true, kUnreachable},
+      {"-999999999999999999", "999999999999999999", "4", true, kUnreachable},
+      {"-999999999999999999", "999999999999999999", "4.5", false, kUnreachable},
+  };
+  for (const PathRow& r : rows) CheckBothPaths(r);
+}
+
+// A random text of 1 to 20 digits with its point anywhere, negative one time in
+// eight: many of them lie just inside or just outside the 128-bit bound.
+std::string MakeWideText(std::mt19937_64& rng) {
+  const int length = 1 + static_cast<int>(rng() % 20);
+  const int point = static_cast<int>(rng() % (length + 1));
+  std::string text = rng() % 8 == 0 ? "-" : "";
+  for (int i = 0; i <= length; ++i) {
+    if (i == point) text += '.';
+    if (i < length) text += static_cast<char>('0' + rng() % 10);
+  }
+  return text;
+}
+
+TEST(FiveStarsNeeded, BothWaysAgreeOnRandomWideTexts) {
+  std::mt19937_64 rng(20261213);
+  int fits = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string texts[] = {MakeWideText(rng), MakeWideText(rng), MakeWideText(rng)};
+    SCOPED_TRACE(texts[0] + ", " + texts[1] + ", " + texts[2]);
+    const ExactDecimal s = ReadExactDecimal(texts[0]);
+    const ExactDecimal c = ReadExactDecimal(texts[1]);
+    const ExactDecimal e = ReadExactDecimal(texts[2]);
+    const std::optional<std::int64_t> big = FiveStarsNeededBig(s, c, e);
+    EXPECT_EQ(FiveStarsNeeded(texts[0], texts[1], texts[2]), big);
+    if (FitsFixedWidth(s, c, e)) {
+      ++fits;
+      EXPECT_EQ(FiveStarsNeededFixedWidth(s, c, e), big);
+    }
+  }
+  // Both sides of the bound are reached.
+  EXPECT_GT(fits, 300);
+  EXPECT_LT(fits, 2700);
 }
 
 TEST(FormatNeededLine, Table) {

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Times `dsrscope-cli --interval 0 --format json` over a batch of accounts
+# against the simulator beside cli_batch_baseline, the smallest libcurl program
+# making the same two requests per account. Both run as whole processes,
+# alternating, RUNS times each; the script reports the medians of CPU time
+# (user + system), wall time and peak RSS, and their ratios to the baseline.
+# The accounts are the three seeded ASCII accounts whose ratings the simulator
+# shows, repeated to COUNT.
+#
+#   bash tools/cli_batch_bench.sh [COUNT] [RUNS] [PORT] [CLI]
+#   (defaults 1000, 5, 18590 and the release preset's dsrscope-cli; builds the
+#   release preset's targets it needs)
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$(dirname "$0")/.."
+
+count=${1:-1000}
+runs=${2:-5}
+port=${3:-18590}
+cmake --build --preset release -j2 --target dsrscope-simulator dsrscope-cli cli_batch_baseline \
+  >/dev/null
+cli=${4:-build/release/app/dsrscope-cli}
+baseline=build/release/tools/cli_batch_baseline
+
+work=$(mktemp -d)
+on_exit rm -rf "$work"
+seeded=(vrenlo_shop lowscore_store bigmall_store)
+for ((i = 0; i < count; i++)); do echo "${seeded[i % ${#seeded[@]}]}"; done >"$work/accounts"
+
+start_server "$port" "the simulator" build/release/tools/dsrscope-simulator --port "$port"
+
+# The configured hosts (HOST or HOST:PORT) routed to the simulator.
+cache() { sed -n "s/^$1:[A-Z]*=//p" build/release/CMakeCache.txt; }
+profile_host=$(cache DSR_PROFILE_HOST)
+rating_host=$(cache DSR_RATING_HOST)
+announcement_host=$(cache DSR_ANNOUNCEMENT_ADDRESS | sed 's|^http://||; s|/.*||')
+routes=()
+for host in "$profile_host" "$rating_host" "$announcement_host"; do
+  [[ "$host" == *:* ]] || host=$host:80
+  routes+=(--connect-to "$host:127.0.0.1:$port")
+done
+
+# One run: CPU seconds (user + system), wall seconds and peak RSS in KiB,
+# appended to NAME.cpu, NAME.wall and NAME.rss. The command must succeed.
+run() {
+  local name=$1
+  shift
+  /usr/bin/time -o "$work/time" -f '%U %S %e %M' "$@" >"$work/$name.out" ||
+    die "$name failed: $(tail -n 3 "$work/$name.out")"
+  read -r user sys wall rss <"$work/time"
+  awk "BEGIN {print $user + $sys}" >>"$work/$name.cpu"
+  echo "$wall" >>"$work/$name.wall"
+  echo "$rss" >>"$work/$name.rss"
+}
+median() { sort -g "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
+ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
+
+for ((i = 0; i < runs; i++)); do
+  run cli "$cli" "${routes[@]}" --interval 0 --format json --accounts-file "$work/accounts"
+  run baseline "$baseline" "$profile_host" "$rating_host" "127.0.0.1:$port" \
+    "$work/accounts"
+done
+[[ $(grep -c '"failure":null' "$work/cli.out") -eq $count ]] || die "dsrscope-cli did not read every account"
+
+echo "$count accounts, $runs runs each, medians (CPU s = user + sys, wall s, peak RSS KiB):"
+for name in cli baseline; do
+  printf '  %-9s CPU %s s, wall %s s, %s KiB\n' "$name" "$(median "$work/$name.cpu")" \
+    "$(median "$work/$name.wall")" "$(median "$work/$name.rss")"
+done
+echo "  dsrscope-cli / baseline: CPU $(ratio "$(median "$work/cli.cpu")" "$(median "$work/baseline.cpu")")," \
+  "wall $(ratio "$(median "$work/cli.wall")" "$(median "$work/baseline.wall")")," \
+  "peak RSS $(ratio "$(median "$work/cli.rss")" "$(median "$work/baseline.rss")")"
