@@ -30,11 +30,6 @@ DecimalTerm AsTerm(const ExactDecimal& d, bool flip = false) {
   return MakeDecimalTerm(d.negative != flip, BigFromDigits(d.digits), d.exponent);
 }
 
-// Sign of a − b.
-int CompareDecimals(const ExactDecimal& a, const ExactDecimal& b) {
-  return SignOfSum({AsTerm(a), AsTerm(b, true)});
-}
-
 ExactDecimal Whole(std::string digits) {
   ExactDecimal d;
   d.digits = std::move(digits);
@@ -42,6 +37,10 @@ ExactDecimal Whole(std::string digits) {
 }
 
 }  // namespace
+
+int CompareExactDecimals(const ExactDecimal& a, const ExactDecimal& b) {
+  return SignOfSum({AsTerm(a), AsTerm(b, true)});
+}
 
 ExactDecimal ReadExactDecimal(std::string_view text) {
   const Text folded = FoldFullWidth(text);
@@ -143,10 +142,10 @@ std::optional<std::int64_t> FiveStarsNeededBig(const ExactDecimal& s, const Exac
   const ExactDecimal zero;
   const ExactDecimal five = Whole("5");
 
-  const int cSign = CompareDecimals(c, zero);
-  if (CompareDecimals(e, zero) <= 0) return 0;
-  if (cSign > 0 && CompareDecimals(s, e) >= 0) return 0;
-  if (CompareDecimals(e, five) >= 0) return std::nullopt;
+  const int cSign = CompareExactDecimals(c, zero);
+  if (CompareExactDecimals(e, zero) <= 0) return 0;
+  if (cSign > 0 && CompareExactDecimals(s, e) >= 0) return 0;
+  if (CompareExactDecimals(e, five) >= 0) return std::nullopt;
   if (cSign < 0) return std::nullopt;
   if (cSign == 0) return 1;
 

@@ -28,6 +28,9 @@ struct ExactDecimal {
 // continue the number; zero when there is none. Nothing is rounded.
 ExactDecimal ReadExactDecimal(std::string_view text);
 
+// The sign of a − b, exactly: -1, 0 or 1.
+int CompareExactDecimals(const ExactDecimal& a, const ExactDecimal& b);
+
 // The least whole n >= 0 such that n further ratings of 5, added to
 // `raterCount` ratings averaging `score`, give an average of at least
 // `expected`: (S·C + 5·n) / (C + n) >= E, where S, C and E are the exact

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ratings/five_star_paths.h"
+#include "ratings/random_decimal.h"
 #include "text/text.h"
 
 namespace dsr {
@@ -133,31 +134,6 @@ TEST(FiveStarsNeeded, HundredsOfDigitsGiveTheSameAsTheirShortForm) {
   EXPECT_EQ(FiveStarsNeeded(nines, nines, nines), 0);
 }
 
-// A random decimal text from 0 to `whole`.999999 with up to six fractional
-// digits, and its value in millionths.
-struct RandomDecimal {
-  std::string text;
-  __int128 millionths;
-};
-
-RandomDecimal MakeDecimal(std::mt19937_64& rng, int whole) {
-  const int intPart = static_cast<int>(rng() % (whole + 1));
-  const int fracDigits = static_cast<int>(rng() % 7);
-  std::string text = std::to_string(intPart);
-  __int128 value = intPart;
-  int written = 0;
-  if (fracDigits > 0) {
-    text += '.';
-    for (; written < fracDigits; ++written) {
-      const int d = static_cast<int>(rng() % 10);
-      text += static_cast<char>('0' + d);
-      value = value * 10 + d;
-    }
-  }
-  for (; written < 6; ++written) value *= 10;
-  return {text, value};
-}
-
 // With C raters averaging s/10^6, whether n ratings of 5 give an average of
 // at least e/10^6: s·C + 5·10^6·n >= e·(C + n), all integers.
 bool Reaches(__int128 s, __int128 c, __int128 e, __int128 n) {
@@ -167,8 +143,8 @@ bool Reaches(__int128 s, __int128 c, __int128 e, __int128 n) {
 TEST(FiveStarsNeeded, AgreesWithTheDefinitionOnRandomTexts) {
   std::mt19937_64 rng(20261211);
   for (int i = 0; i < 5000; ++i) {
-    const RandomDecimal s = MakeDecimal(rng, 5);
-    const RandomDecimal e = MakeDecimal(rng, 5);
+    const RandomDecimal s = MakeDecimal(rng, 0, 5);
+    const RandomDecimal e = MakeDecimal(rng, 0, 5);
     const std::int64_t c = static_cast<std::int64_t>(rng() % 1000000001);
     SCOPED_TRACE(s.text + ", " + std::to_string(c) + ", " + e.text);
     const std::optional<std::int64_t> n = FiveStarsNeeded(s.text, std::to_string(c), e.text);

@@ -17,15 +17,6 @@ namespace dsr {
 
 namespace {
 
-DecimalTerm AsTerm(const ExactDecimal& d, bool flip = false) {
-  return MakeDecimalTerm(d.negative != flip, BigFromDigits(d.digits), d.exponent);
-}
-
-// Sign of a − b.
-int CompareDecimals(const ExactDecimal& a, const ExactDecimal& b) {
-  return SignOfSum({AsTerm(a), AsTerm(b, true)});
-}
-
 // a·b as a term, negated when `flip`.
 DecimalTerm Product(const ExactDecimal& a, const ExactDecimal& b, bool flip) {
   return MakeDecimalTerm((a.negative != b.negative) != flip,
@@ -52,7 +43,7 @@ OneStarAllowance OneStarsAllowed(std::string_view score, std::string_view raterC
   const DecimalTerm cTimesS = Product(c, s, false);
   const DecimalTerm cTimesF = Product(c, f, true);   // −C·F
   const int margin = SignOfSum({cTimesS, cTimesF});  // sign of C·(S − F)
-  const int aboveOne = CompareDecimals(f, one);
+  const int aboveOne = CompareExactDecimals(f, one);
   if (aboveOne < 0) return unlimited;
   if (aboveOne == 0) return margin >= 0 ? unlimited : none;
   if (margin < 0) return none;

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "ratings/random_decimal.h"
+
 namespace dsr {
 namespace {
 
@@ -51,31 +53,6 @@ TEST(OneStarsAllowed, LargestCountThatKeepsTheFloor) {
   for (const auto& r : rows) {
     EXPECT_EQ(Answer(OneStarsAllowed(r.s, r.c, r.f)), r.k) << r.s << ", " << r.c << ", " << r.f;
   }
-}
-
-// A random decimal text from `low` to `whole`.999999 with up to six
-// fractional digits, and its value in millionths.
-struct RandomDecimal {
-  std::string text;
-  __int128 millionths;
-};
-
-RandomDecimal MakeDecimal(std::mt19937_64& rng, int low, int whole) {
-  const int intPart = low + static_cast<int>(rng() % (whole - low + 1));
-  const int fracDigits = static_cast<int>(rng() % 7);
-  std::string text = std::to_string(intPart);
-  __int128 value = intPart;
-  int written = 0;
-  if (fracDigits > 0) {
-    text += '.';
-    for (; written < fracDigits; ++written) {
-      const int d = static_cast<int>(rng() % 10);
-      text += static_cast<char>('0' + d);
-      value = value * 10 + d;
-    }
-  }
-  for (; written < 6; ++written) value *= 10;
-  return {text, value};
 }
 
 // With C raters averaging s/10^6, whether k ratings of 1 keep an average of
