@@ -173,6 +173,30 @@ std::string ColumnUtf8(sqlite3_stmt* s, int column) {
                      static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
 }
 
+// A row of the columns of `ColumnList`, as the output forms take it.
+HistoryRow RowOf(sqlite3_stmt* st) {
+  HistoryRow row;
+  row.time = ColumnUtf8(st, 0);
+  row.result.account = ColumnUtf8(st, 1);
+  row.result.failure = ColumnGbk(st, 2);
+  int c = 3;
+  for (std::size_t i = 0; i < row.result.ratings.size(); ++i) {
+    CliRating& r = row.result.ratings[i];
+    r.reading.score = ColumnGbk(st, c);
+    r.reading.raterCount = ColumnGbk(st, c + 2);
+    r.reading.direction = ColumnUtf8(st, c + 4) == "higher" ? Direction::Higher : Direction::Lower;
+    r.reading.percentage = ColumnGbk(st, c + 5);
+    r.target = ColumnGbk(st, c + 7);
+    if (sqlite3_column_type(st, c + 8) != SQLITE_NULL) r.needed = sqlite3_column_int64(st, c + 8);
+    r.reason = ColumnGbk(st, c + 9);
+    row.result.ratingFailures[i] = ColumnGbk(st, c + 10);
+    r.resultLine = ColumnGbk(st, c + 11);
+    r.neededLine = ColumnGbk(st, c + 12);
+    c += static_cast<int>(kRatingColumns.size());
+  }
+  return row;
+}
+
 // "higher" or "lower", as the output forms give it: empty without a
 // percentage.
 std::string_view DirectionText(const DsrReading& r) {
@@ -251,13 +275,19 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
   return HistoryFile{std::move(db), HistoryOpen::Ready, {}};
 }
 
-std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result) {
+std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result,
+                          PreviousReading* previous) {
   std::string sql = "INSERT INTO dsr_reading(" + ColumnList() + ") VALUES(?";
   const std::size_t columns = 3 + kPrefixes.size() * kRatingColumns.size();
   for (std::size_t i = 1; i < columns; ++i) sql += ",?";
   sql += ")";
   int rc = SQLITE_OK;
-  if (!Exec(db, "BEGIN IMMEDIATE")) return sqlite3_errmsg(db);
+  if (!Exec(db, "BEGIN IMMEDIATE")) {
+    std::string why = sqlite3_errmsg(db);
+    if (previous) *previous = ReadPreviousReading(db, result.account, utcTime);
+    return why;
+  }
+  if (previous) *previous = ReadPreviousReading(db, result.account, utcTime);
   Statement s = Prepare(db, sql, rc);
   if (rc == SQLITE_OK) {
     sqlite3_stmt* st = s.get();
@@ -322,30 +352,29 @@ std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<Hist
   for (const std::string& a : query.accounts) {
     sqlite3_bind_text(st, at++, a.data(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
   }
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-    HistoryRow row;
-    row.time = ColumnUtf8(st, 0);
-    row.result.account = ColumnUtf8(st, 1);
-    row.result.failure = ColumnGbk(st, 2);
-    int c = 3;
-    for (std::size_t i = 0; i < row.result.ratings.size(); ++i) {
-      CliRating& r = row.result.ratings[i];
-      r.reading.score = ColumnGbk(st, c);
-      r.reading.raterCount = ColumnGbk(st, c + 2);
-      r.reading.direction =
-          ColumnUtf8(st, c + 4) == "higher" ? Direction::Higher : Direction::Lower;
-      r.reading.percentage = ColumnGbk(st, c + 5);
-      r.target = ColumnGbk(st, c + 7);
-      if (sqlite3_column_type(st, c + 8) != SQLITE_NULL) r.needed = sqlite3_column_int64(st, c + 8);
-      r.reason = ColumnGbk(st, c + 9);
-      row.result.ratingFailures[i] = ColumnGbk(st, c + 10);
-      r.resultLine = ColumnGbk(st, c + 11);
-      r.neededLine = ColumnGbk(st, c + 12);
-      c += static_cast<int>(kRatingColumns.size());
-    }
-    rows.push_back(std::move(row));
-  }
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back(RowOf(st));
   return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+}
+
+PreviousReading ReadPreviousReading(sqlite3* db, std::string_view account,
+                                    std::string_view utcTime) {
+  PreviousReading previous;
+  int rc = SQLITE_OK;
+  Statement s = Prepare(db,
+                        "SELECT " + ColumnList() +
+                            " FROM dsr_reading WHERE account = ?1 AND taken_at <= ?2 "
+                            "ORDER BY taken_at DESC, id DESC LIMIT 1",
+                        rc);
+  if (rc == SQLITE_OK) {
+    sqlite3_bind_text(s.get(), 1, account.data(), static_cast<int>(account.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(s.get(), 2, utcTime.data(), static_cast<int>(utcTime.size()),
+                      SQLITE_TRANSIENT);
+    rc = sqlite3_step(s.get());
+    if (rc == SQLITE_ROW) previous.row = RowOf(s.get());
+  }
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) previous.error = sqlite3_errmsg(db);
+  return previous;
 }
 
 std::optional<std::string> HistoryTime(std::string_view text, bool endOfDay) {

@@ -43,16 +43,31 @@ struct HistoryFile {
 // that holds the file.
 HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds = 30000);
 
-// Adds one account's result, read at `utcTime` ("YYYY-MM-DDTHH:MM:SSZ"), in
-// a transaction of its own. Returns an empty text when it is committed,
-// else why not.
-std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result);
-
 // A kept reading.
 struct HistoryRow {
   std::string time;  // "YYYY-MM-DDTHH:MM:SSZ"
   CliAccountResult result;
 };
+
+// The reading an account had before a new one: the last of its readings
+// kept at or before the new one's time, in the listing's order.
+struct PreviousReading {
+  std::optional<HistoryRow> row;  // no value when none is kept
+  std::string error;              // why it could not be read; empty when it was
+};
+
+// Adds one account's result, read at `utcTime` ("YYYY-MM-DDTHH:MM:SSZ"), in
+// a transaction of its own. Returns an empty text when it is committed,
+// else why not. With `previous`, first reads the account's previous reading
+// in the same transaction, so that another run's reading can come only
+// before or after the pair; it is read all the same when the new one cannot
+// be added.
+std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result,
+                          PreviousReading* previous = nullptr);
+
+// The last reading of `account` (UTF-8) kept at or before `utcTime`.
+PreviousReading ReadPreviousReading(sqlite3* db, std::string_view account,
+                                    std::string_view utcTime);
 
 // Which readings to list: the accounts (all when empty) and the times from
 // `since` up to `until`, both included ("YYYY-MM-DDTHH:MM:SSZ", empty for no

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   // Results that did not reach their file are not a success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "dsrscope-cli: cannot write the results\n");
-    if (code == dsr::kCliAllRead) code = dsr::kCliSomeFailed;
+    if (code == dsr::kCliAllRead || code == dsr::kCliAlerted) code = dsr::kCliSomeFailed;
   }
   return code;
 }

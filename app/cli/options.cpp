@@ -115,6 +115,8 @@ ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
       o.version = true;
     } else if (arg == "--excel") {
       o.excel = true;
+    } else if (arg == "--alert") {
+      o.alert = true;
     } else if (auto v = OptionValue(args, i, "--accounts-file", error)) {
       read.accountsFile = *v;
     } else if (auto v = OptionValue(args, i, "--targets", error)) {
@@ -191,6 +193,11 @@ void CheckOptions(const ArgumentsRead& read, CliParse& p) {
     error = "the history command needs --history FILE";
     return;
   }
+  if (o.alert && (o.listHistory || o.historyFile.empty())) {
+    error = o.listHistory ? "--alert goes with a query, not the history command"
+                          : "--alert needs --history FILE, the readings it compares with";
+    return;
+  }
   for (const auto& [bound, endOfDay, target] :
        {std::tuple{&read.since, false, &o.since}, std::tuple{&read.until, true, &o.until}}) {
     if (!*bound) continue;
@@ -261,6 +268,11 @@ const char* CliUsageText() {
          "  --connect-to H:P:H2:P2   send the requests for H:P to H2:P2\n"
          "  --history FILE           keep every result in FILE (SQLite); with the history\n"
          "                           command, the file whose readings are listed\n"
+         "  --alert                  with --history: compare each account with its\n"
+         "                           previous reading in FILE and write a line to standard\n"
+         "                           error for each score that fell, each rating that fell\n"
+         "                           below the trade average, each rating not read twice\n"
+         "                           in a row\n"
          "  --since DATE, --until DATE\n"
          "                           history: readings from, up to DATE (YYYY-MM-DD or\n"
          "                           YYYY-MM-DDTHH:MM:SSZ, UTC; both included)\n"
@@ -269,7 +281,7 @@ const char* CliUsageText() {
          "history lists the kept readings, oldest first, each with its time.\n"
          "Exit status: 0 every account read, 1 some failed or the history could not be\n"
          "written, 2 usage error or a FILE that is not a history, 3 stopped by the\n"
-         "maker's announcement.\n";
+         "maker's announcement, 4 every account read and an alert written.\n";
 }
 
 }  // namespace dsr

@@ -28,6 +28,9 @@ struct CliOptions {
   std::vector<std::string> connectTo;
   // The history file that keeps every result (empty: none).
   std::string historyFile;
+  // Compare each account's reading with its previous one in the history
+  // file and write the alert lines.
+  bool alert = false;
   // "history": list the kept readings of `accounts` (all when empty) from
   // `since` to `until` ("YYYY-MM-DDTHH:MM:SSZ", empty for no bound).
   bool listHistory = false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "announce/announcement.h"
+#include "app/cli/alert.h"
 #include "app/cli/history.h"
 #include "app/cli/options.h"
 #include "app/cli/output.h"
@@ -120,6 +121,15 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     }
   }
   bool historyFailed = !o.historyFile.empty() && history.status != HistoryOpen::Ready;
+  // Alerts compare with what a file that cannot be written still holds.
+  HistoryFile kept;
+  if (o.alert && history.status == HistoryOpen::Unwritable) {
+    kept = OpenHistory(o.historyFile, false);
+    if (kept.status != HistoryOpen::Ready && kept.status != HistoryOpen::Missing) {
+      io.err("dsrscope-cli: " + kept.message + "; the readings are not compared\n");
+    }
+  }
+  bool alerted = false;
 
   HeadlessWindow window;
   window.onMessageBox = [&io](std::string_view text) { io.err(GbkToUtf8(text) + "\n"); };
@@ -150,8 +160,12 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     }
     const CliAccountResult result = QueryAccount(o.accounts[i], o.targets, o.floor);
     if (!result.failure.empty()) code = kCliSomeFailed;
+    const std::string now = o.historyFile.empty() ? std::string() : HistoryNow().value();
+    PreviousReading previous;
+    if (!history.db && kept.db) previous = ReadPreviousReading(kept.db.get(), account, now);
     if (history.db) {
-      const std::string error = AppendReading(history.db.get(), HistoryNow().value(), result);
+      const std::string error =
+          AppendReading(history.db.get(), now, result, o.alert ? &previous : nullptr);
       if (!error.empty()) {
         io.err(Join({"dsrscope-cli: cannot keep the reading of ", account, " in ", o.historyFile,
                      ": ", error, "\n"}));
@@ -169,8 +183,19 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
         io.out(FormatCsvResult(result));
         break;
     }
+    if (!previous.error.empty()) {
+      io.err(Join({"dsrscope-cli: cannot read the previous reading of ", account, " in ",
+                   o.historyFile, ": ", previous.error, "\n"}));
+      historyFailed = true;
+    } else if (previous.row) {
+      for (const std::string& line : AlertLines(previous.row->result, result)) {
+        io.err(line + "\n");
+        alerted = true;
+      }
+    }
   }
-  return historyFailed ? kCliSomeFailed : code;
+  if (historyFailed || code == kCliSomeFailed) return kCliSomeFailed;
+  return alerted ? kCliAlerted : kCliAllRead;
 }
 
 }  // namespace dsr

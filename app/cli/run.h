@@ -14,6 +14,8 @@ inline constexpr int kCliAllRead = 0;
 inline constexpr int kCliSomeFailed = 1;
 inline constexpr int kCliUsageError = 2;
 inline constexpr int kCliStopped = 3;
+// Every account read, and --alert wrote at least one alert line.
+inline constexpr int kCliAlerted = 4;
 
 struct CliIo {
   std::function<void(std::string_view)> out;  // standard output
