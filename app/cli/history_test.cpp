@@ -1,13 +1,16 @@
 // The rating history against the simulator in-process: what a run keeps and
 // how, the listing of kept readings, files that are not a history or
-// cannot be written, and two runs on one file at once.
+// cannot be written, two runs on one file at once, and the alerts of a run
+// against the readings kept before it.
 #include "app/cli/history.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +21,7 @@
 #include "app/cli/run.h"
 #include "app/window/gbk.h"
 #include "ratings/addresses.h"
+#include "ratings/query.h"
 #include "tools/simulator_site.h"
 #include "web/url.h"
 
@@ -270,7 +274,8 @@ TEST_F(History, UsageErrors) {
            {"history", "--history", file_.string(), "--since", "2026-02-30"},
            {"history", "--history", file_.string(), "--until", "yesterday"},
            {"--since", "2026-01-01", "vrenlo_shop"},
-           {"--history", "", "vrenlo_shop"}}) {
+           {"--history", "", "vrenlo_shop"},
+           {"--alert", "vrenlo_shop"}}) {
     const CliOutcome run = RunWith(args);
     EXPECT_EQ(run.code, kCliUsageError) << testing::PrintToString(args);
     EXPECT_EQ(run.out, "");
@@ -330,6 +335,171 @@ TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
     EXPECT_GE(rows, printed) << delay;
     EXPECT_LE(rows, printed + 1) << delay;
   }
+}
+
+// An account's result as the simulator shows it, or as its query fails.
+CliAccountResult AsSeeded(const std::string& account) {
+  CliAccountResult result;
+  result.account = account;
+  const SimulatedSeller* seller = FindSeller(Utf8ToGbk(account));
+  const std::string_view failure = seller == nullptr      ? kSellerNotFoundLine
+                                   : seller->showsRatings ? ""
+                                                          : kBlockNotFoundLine;
+  result.failure = Text(failure);
+  result.ratingFailures.fill(result.failure);
+  if (!failure.empty()) return result;
+  for (std::size_t i = 0; i < result.ratings.size(); ++i) {
+    const SimulatedRating& r = seller->ratings[i];
+    result.ratings[i].reading = {r.score, r.raterCount,
+                                 r.higher ? Direction::Higher : Direction::Lower, r.difference};
+  }
+  return result;
+}
+
+// `result` with rating `i` changed to `score` and `comparison`.
+CliAccountResult With(CliAccountResult result, std::size_t i, const char* score,
+                      Direction direction, const char* percentage) {
+  result.ratings[i].reading.score = score;
+  result.ratings[i].reading.direction = direction;
+  result.ratings[i].reading.percentage = percentage;
+  return result;
+}
+
+void KeepReadings(const fs::path& file,
+                  const std::vector<std::pair<const char*, CliAccountResult>>& readings) {
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+  const HistoryFile history = OpenHistory(file.string(), true);
+  ASSERT_EQ(history.status, HistoryOpen::Ready) << history.message;
+  for (const auto& [time, result] : readings) {
+    ASSERT_EQ(AppendReading(history.db.get(), time, result), "") << time;
+  }
+}
+
+TEST_F(History, AlertsCompareEachAccountWithItsPreviousReading) {
+  const CliAccountResult vrenlo = AsSeeded("vrenlo_shop");
+  // The description was 4.9 before today's 4.8.
+  const CliAccountResult higherBefore = With(vrenlo, 0, "4.9", Direction::Higher, "12.34%");
+  const std::string fell = U("vrenlo_shop 宝贝与描述相符 评分下降：4.9 → 4.8\n");
+  const char* now = "2026-03-02T08:00:00Z";
+  const struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, CliAccountResult>> kept;
+    std::vector<std::string> accounts;
+    int code;
+    std::string alerts;
+  } cases[] = {
+      {"the first reading", {}, {"vrenlo_shop"}, kCliAllRead, ""},
+      {"unchanged", {{"2026-03-01T08:00:00Z", vrenlo}}, {"vrenlo_shop"}, kCliAllRead, ""},
+      {"a score fell",
+       {{"2026-03-01T08:00:00Z", higherBefore}},
+       {"vrenlo_shop"},
+       kCliAlerted,
+       fell},
+      {"the latest kept reading is the previous one",
+       {{"2026-03-01T08:00:00Z", higherBefore}, {"2026-03-01T20:00:00Z", vrenlo}},
+       {"vrenlo_shop"},
+       kCliAllRead,
+       ""},
+      {"in the same second, the one kept last",
+       {{now, vrenlo}, {now, higherBefore}},
+       {"vrenlo_shop"},
+       kCliAlerted,
+       fell},
+      {"a reading kept after this run's time is not before it",
+       {{"2026-03-01T08:00:00Z", vrenlo}, {"2026-03-03T08:00:00Z", higherBefore}},
+       {"vrenlo_shop"},
+       kCliAllRead,
+       ""},
+      {"another account's reading is not compared",
+       {{"2026-03-01T08:00:00Z",
+         With(AsSeeded(U("张记小铺")), 0, "4.99", Direction::Higher, "1%")}},
+       {"vrenlo_shop", U("张记小铺")},
+       kCliAlerted,
+       U("张记小铺 宝贝与描述相符 评分下降：4.99 → 4.95\n")},
+      {"above the trade turned below",
+       {{"2026-03-01T08:00:00Z", With(vrenlo, 1, "4.7", Direction::Higher, "1.00%")}},
+       {"vrenlo_shop"},
+       kCliAlerted,
+       U("vrenlo_shop 卖家的服务态度 转为低于同行业：高于同行业1.00% → 低于同行业5.67%\n")},
+      {"an account not found twice in a row",
+       {{"2026-03-01T08:00:00Z", AsSeeded("nobody_here")}},
+       {"nobody_here"},
+       kCliSomeFailed,
+       U("nobody_here 连续两次无法读取：找不到该卖家，请检查帐号名称\n")},
+      {"ratings not read twice in a row",
+       {{"2026-03-01T08:00:00Z", AsSeeded("newlayout_shop")}},
+       {"newlayout_shop"},
+       kCliSomeFailed,
+       U("newlayout_shop 连续两次无法读取：无法读取评分，页面格式可能已改变\n")},
+      {"an account not found once", {}, {"nobody_here"}, kCliSomeFailed, ""},
+      {"a failure and an alert",
+       {{"2026-03-01T08:00:00Z", higherBefore}},
+       {"vrenlo_shop", "nobody_here"},
+       kCliSomeFailed,
+       fell},
+  };
+  for (const Case& c : cases) {
+    KeepReadings(file_, c.kept);
+    std::vector<std::string> args = {"--alert", "--format", "json"};
+    args.insert(args.end(), c.accounts.begin(), c.accounts.end());
+    const CliOutcome run = Keep(now, args);
+    EXPECT_EQ(run.code, c.code) << c.what;
+    // Standard error alone carries the alerts: the JSON lines stay valid.
+    EXPECT_EQ(run.err, c.alerts) << c.what;
+    std::size_t lines = 0;
+    for (std::string_view out = run.out; !out.empty(); ++lines) {
+      const std::string_view line = out.substr(0, out.find('\n'));
+      EXPECT_TRUE(line.starts_with("{\"account\":") && line.ends_with("}")) << c.what << line;
+      out.remove_prefix(std::min(out.size(), line.size() + 1));
+    }
+    EXPECT_EQ(lines, c.accounts.size()) << c.what;
+    // The new readings are kept after the comparison.
+    EXPECT_EQ(Query(file_, "SELECT count(*) FROM dsr_reading"),
+              std::vector<std::string>{std::to_string(c.kept.size() + c.accounts.size())})
+        << c.what;
+  }
+}
+
+TEST_F(History, AnAlertIsNotLostWhenResultsCannotBeWritten) {
+  const CliAccountResult before =
+      With(AsSeeded("vrenlo_shop"), 0, "4.9", Direction::Higher, "12.34%");
+  const std::string fell = U("vrenlo_shop 宝贝与描述相符 评分下降：4.9 → 4.8\n");
+  const std::string expected = RunWith({"--format", "json", "vrenlo_shop"}).out;
+
+  // The file refuses the new reading, as a full disk would.
+  KeepReadings(file_, {{"2026-03-01T08:00:00Z", before}});
+  Exec(file_,
+       "CREATE TRIGGER refuse BEFORE INSERT ON dsr_reading "
+       "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+  CliOutcome run = Keep("2026-03-02T08:00:00Z", {"--alert", "--format", "json", "vrenlo_shop"});
+  EXPECT_EQ(run.code, kCliSomeFailed);
+  EXPECT_EQ(run.out, expected);
+  EXPECT_NE(run.err.find("cannot keep the reading of vrenlo_shop"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(fell), std::string::npos) << run.err;
+  EXPECT_EQ(Query(file_, "SELECT count(*) FROM dsr_reading"), std::vector<std::string>{"1"});
+
+  if (geteuid() != 0) {
+    // A file that cannot be opened for writing is still read.
+    Exec(file_, "DROP TRIGGER refuse");
+    fs::permissions(file_, fs::perms::owner_read);
+    run = Keep("2026-03-02T08:00:00Z", {"--alert", "--format", "json", "vrenlo_shop"});
+    EXPECT_EQ(run.code, kCliSomeFailed);
+    EXPECT_EQ(run.out, expected);
+    EXPECT_NE(run.err.find("the results are not kept"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(fell), std::string::npos) << run.err;
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  }
+
+  // Results that do not reach standard output are a failure, alert or not.
+  KeepReadings(file_, {{"2026-03-01T08:00:00Z", before}});
+  const fs::path err = dir_ / "err.txt";
+  const std::string command = std::string("DSR_CLI_NOW=2026-03-02T08:00:00Z ") + DSR_CLI_PROGRAM +
+                              " --alert --history " + file_.string() + RouteOptions() +
+                              " vrenlo_shop >/dev/full 2>" + err.string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kCliSomeFailed);
+  EXPECT_NE(Bytes(err).find(fell), std::string::npos) << Bytes(err);
 }
 
 }  // namespace

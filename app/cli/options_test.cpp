@@ -82,6 +82,8 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
       {{"--interval", "x", "a"}, "--interval"},
       {{"--excel", "a"}, "--excel goes with --format csv"},
       {{"--format", "json", "--excel", "a"}, "--excel goes with --format csv"},
+      {{"--alert", "a"}, "--alert needs --history FILE"},
+      {{"history", "--history", "h.db", "--alert"}, "--alert goes with a query"},
       {{""}, "empty"},
       {{"--accounts-file", "/nonexistent/accounts.txt"}, "cannot read the accounts file"},
   };
