@@ -17,11 +17,11 @@
 ; and removes the folder only when nothing else is left in it. Files that the
 ; user put into the folder are never touched.
 
-Unicode true
+; A 64-bit setup, like the program: it starts only where the program runs.
+Target amd64-unicode
 !include "${SETUP_NSH}"
 !include MUI2.nsh
 !include LogicLib.nsh
-!include x64.nsh
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\dsrscope"
 !define FILE_LIST "installed-files.txt"
@@ -133,14 +133,6 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "OriginalFilename" "dsrscope-${VERSION
 !macroend
 !insertmacro RemoveListedFiles ""
 !insertmacro RemoveListedFiles "un."
-
-Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "dsrscope 需要 64 位 Windows。" /SD IDOK
-    SetErrorLevel 2
-    Quit
-  ${EndIf}
-FunctionEnd
 
 Section "dsrscope" SectionProgram
   SetOutPath "$INSTDIR"
