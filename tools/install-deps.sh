@@ -30,7 +30,8 @@ case "$task" in
     packages=("${tests[@]}" dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db)
     ;;
   windows)
-    packages=("${tests[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth xdotool imagemagick)
+    packages=("${tests[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth xdotool imagemagick
+      nsis zip unzip)
     ;;
   fuzz) packages=("${tests[@]}" clang-14 libclang-rt-14-dev) ;;
   icons) packages=(librsvg2-bin) ;;

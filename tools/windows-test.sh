@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (presets windows and windows-release) and
 # runs the Windows tests under wine64 on Xvfb, in a fresh Wine prefix that is
-# removed afterwards. Usage: tools/windows-test.sh [preset ...]
+# removed afterwards; then, when no preset is named, makes the setup and the
+# portable zip and checks them under Wine (tools/windows-package-test.sh).
+# Usage: tools/windows-test.sh [preset ...]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
@@ -26,3 +28,8 @@ for p in "${presets[@]}"; do
   [[ "$p" != windows ]] || run+=" && ctest --preset windows -j$jobs"
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$run"
 done
+
+if [[ $# -eq 0 ]]; then
+  echo "== the setup and the portable zip"
+  bash tools/windows-package-test.sh
+fi

@@ -1,0 +1,224 @@
+#!/usr/bin/env bash
+# The Windows setup and portable zip (tools/windows-package.sh makes them, and
+# shows that a second build gives the same bytes) and what they do under Wine,
+# each case in a fresh Wine prefix on Xvfb:
+#
+#   setup       the size of the setup; its version resource against
+#               dsrscope.exe's; a silent install (files, Start-menu shortcut,
+#               uninstall key with its values); a silent uninstall that leaves
+#               no file, folder, shortcut or key; the install and uninstall
+#               times
+#   upgrade     the installed program starts and paints its window; a second
+#               install over the first removes a file that an older version
+#               listed, keeps the user's own files and every name outside the
+#               folder, and the program still paints; uninstalling then keeps
+#               the user's file
+#   portable    the zip's entries, its read-me (UTF-8 with a byte order mark,
+#               CR LF); unpacked into a folder with a Chinese name, the
+#               program starts and paints its window
+#
+# The released dsrscope.exe reads the maker's announcement on the network at
+# start, so the cases that start the program install and unpack the same
+# setup and zip made around a dsrscope.exe whose addresses are the simulator
+# on 127.0.0.1:DSR_PACKAGE_TEST_PORT (default 18430; build/windows-demo-PORT).
+# tools/windows-test.sh runs this after the Windows CTest tests.
+#
+#   bash tools/windows-package-test.sh
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$(dirname "$0")/.."
+run_under_xvfb 1280x800x24 "$@"
+
+port=${DSR_PACKAGE_TEST_PORT:-18430}
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+# expect WHAT ACTUAL EXPECTED
+expect() {
+  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1: '$2', expected '$3'"; fi
+}
+# check WHAT COMMAND ARG...: passes when COMMAND succeeds.
+check() {
+  if "${@:2}"; then pass "$1"; else fail "$1"; fi
+}
+# listing FOLDER: the names in FOLDER, sorted, on one line.
+listing() { find "$1" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort | tr '\n' ' '; }
+seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }'; }
+
+echo "== the release setup and zip"
+bash tools/windows-package.sh
+release=build/windows-release
+version=$(sed -n 's/^!define VERSION "\(.*\)"$/\1/p' "$release/packaging/windows/setup.nsh")
+setup=$release/package/dsrscope-$version-setup.exe
+zip=$release/package/dsrscope-$version-portable.zip
+cmake --build --preset windows-release --target win32-launch-probe win32-shortcut -j2 >/dev/null
+probe=$release/tools/win32-launch-probe.exe
+shortcut_reader=$release/tools/win32-shortcut.exe
+
+echo "== the same setup and zip around a dsrscope.exe for the simulator on port $port"
+windows_demo_build "$port" >/dev/null
+bash tools/windows-package.sh --build "$windows_demo" >/dev/null
+test_setup=$windows_demo/package/dsrscope-$version-setup.exe
+test_zip=$windows_demo/package/dsrscope-$version-portable.zip
+start_server "$port" "the simulator" build/dev/tools/dsrscope-simulator --port "$port"
+
+# The shortcut must not reach the desktop menus of the machine running Wine.
+export WINEDLLOVERRIDES=winemenubuilder.exe=d
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\dsrscope'
+
+# new_prefix: a fresh Wine prefix, started, in place of the last one; sets
+# install_win and install_dir (the install folder, Windows and Linux path)
+# and shortcut_win and shortcut.
+new_prefix() {
+  [[ -z ${wineserver:-} ]] || "$wineserver" -k 2>/dev/null || true
+  fresh_wine_prefix
+  "$wine" wineboot -i >/dev/null 2>&1
+  local local_app app_data
+  local_app=$("$wine" cmd /c echo '%LOCALAPPDATA%' | tr -d '\r')
+  app_data=$("$wine" cmd /c echo '%APPDATA%' | tr -d '\r')
+  install_win="$local_app\\Programs\\dsrscope"
+  install_dir=$("$wine" winepath -u "$install_win" 2>/dev/null)
+  shortcut_win="$app_data\\Microsoft\\Windows\\Start Menu\\Programs\\dsrscope.lnk"
+  shortcut=$("$wine" winepath -u "$shortcut_win" 2>/dev/null)
+}
+
+# install SETUP: runs SETUP /S, which returns once it is done; the seconds it
+# took in install_seconds.
+install() {
+  local start=$EPOCHREALTIME code=0
+  "$wine" "$1" /S || code=$?
+  install_seconds=$(seconds_since "$start")
+  [[ $code -eq 0 ]] || fail "$1 /S ended with exit code $code"
+}
+
+# uninstall: runs the uninstaller with /S and waits until the program and the
+# shortcut are gone (the uninstaller goes on in a copy of itself once the
+# started one has ended) and every Wine process has ended; the seconds until
+# the program and the shortcut were gone in uninstall_seconds.
+uninstall() {
+  local start=$EPOCHREALTIME _
+  uninstall_seconds=''
+  "$wine" "$install_win\\uninstall.exe" /S
+  for _ in $(seq 1500); do
+    if [[ ! -e "$install_dir/dsrscope.exe" && ! -e "$shortcut" ]]; then
+      uninstall_seconds=$(seconds_since "$start")
+      break
+    fi
+    sleep 0.02
+  done
+  "$wineserver" -w
+  [[ -n $uninstall_seconds ]] || fail "uninstall: not done after 30 s"
+}
+
+# value NAME: the uninstall key's value NAME as `reg query` prints it (type
+# and data), or nothing.
+value() {
+  "$wine" reg query "$key" /v "$1" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *\(REG_[A-Z]*\) *\(.*\)$/\1 \2/p"
+}
+
+# version_keys FILE: the version resource's texts that the setup and the
+# program share, one "name=value" a line.
+version_keys() {
+  strings -el "$1" | grep -A1 -x -E 'CompanyName|ProductName|ProductVersion|FileVersion' |
+    grep -v -- -- | paste -d= - - | sort
+}
+
+echo "== setup"
+size=$(stat -c %s "$setup")
+program_size=$(stat -c %s "$release/app/dsrscope.exe")
+echo "setup: $size bytes, dsrscope.exe: $program_size bytes"
+check "setup at most 1 MiB" test "$size" -le 1048576
+expect "setup's version resource" "$(version_keys "$setup")" \
+  "$(version_keys "$release/app/dsrscope.exe")"
+[[ $(version_keys "$setup") == *"ProductVersion=$version.0"* ]] ||
+  fail "setup's ProductVersion is not $version.0"
+
+new_prefix
+install "$setup"
+expect "installed files" "$(listing "$install_dir")" \
+  "dsrscope.exe installed-files.txt uninstall.exe "
+check "installed dsrscope.exe is the built one" \
+  cmp -s "$install_dir/dsrscope.exe" "$release/app/dsrscope.exe"
+expect "shortcut" "$("$wine" "$shortcut_reader" "$shortcut_win" | tr -d '\r')" \
+  "target: $install_win\\dsrscope.exe
+arguments: 
+working directory: $install_win
+icon: $install_win\\dsrscope.exe,0"
+expected_values=(
+  "DisplayName|REG_SZ dsrscope"
+  "DisplayVersion|REG_SZ $version"
+  "Publisher|REG_SZ $(sed -n 's/^!define PUBLISHER "\(.*\)"$/\1/p' "$release/packaging/windows/setup.nsh")"
+  "DisplayIcon|REG_SZ $install_win\\dsrscope.exe,0"
+  "UninstallString|REG_SZ \"$install_win\\uninstall.exe\""
+  "QuietUninstallString|REG_SZ \"$install_win\\uninstall.exe\" /S"
+  "NoModify|REG_DWORD 0x1"
+  "NoRepair|REG_DWORD 0x1"
+)
+for entry in "${expected_values[@]}"; do
+  expect "uninstall key: ${entry%%|*}" "$(value "${entry%%|*}")" "${entry#*|}"
+done
+estimated=$(value EstimatedSize)
+[[ $estimated =~ ^REG_DWORD\ 0x[0-9a-f]+$ ]] && estimated=$((${estimated#REG_DWORD })) || estimated=0
+check "uninstall key: EstimatedSize $estimated KiB, at least the program's" \
+  test "$estimated" -ge $((program_size / 1024))
+uninstall
+if [[ -e $install_dir ]]; then
+  fail "install folder left, with: $(listing "$install_dir")"
+else
+  pass "install folder gone"
+fi
+check "shortcut gone" test ! -e "$shortcut"
+check "uninstall key gone" test -z "$(value DisplayName)"
+echo "under Wine: silent install $install_seconds s, silent uninstall $uninstall_seconds s"
+
+echo "== upgrade"
+new_prefix
+install "$test_setup"
+# The shortcut's target, as the Start menu starts it.
+target=$("$wine" "$shortcut_reader" "$shortcut_win" | tr -d '\r' | sed -n 's/^target: //p')
+check "installed program painted its window" "$wine" "$probe" "$target"
+# What an older version left: a file on the list; list lines that name a file
+# outside the folder or a wildcard; and a file of the user's own.
+outside=$(dirname "$install_dir")/outside.txt
+printf 'old-helper.dll\r\n..\\outside.txt\r\n*.txt\r\n' >>"$install_dir/installed-files.txt"
+touch "$install_dir/old-helper.dll" "$install_dir/notes.txt" "$outside"
+install "$test_setup"
+expect "files after the second install" "$(listing "$install_dir")" \
+  "dsrscope.exe installed-files.txt notes.txt uninstall.exe "
+check "a listed name outside the folder kept" test -e "$outside"
+expect "list after the second install" "$(tr -d '\r' <"$install_dir/installed-files.txt")" \
+  "dsrscope.exe"
+check "program painted its window after the second install" "$wine" "$probe" "$target"
+uninstall
+expect "after uninstalling, only the user's file" "$(listing "$install_dir")" \
+  "notes.txt "
+
+echo "== portable"
+new_prefix
+unpacked=$WINEPREFIX/drive_c/工具
+mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked"
+expect "zip entries" "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" \
+  "./dsrscope-$version/dsrscope.exe ./dsrscope-$version/readme.txt "
+check "zipped dsrscope.exe is the built one" \
+  cmp -s "$unpacked/dsrscope-$version/dsrscope.exe" "$release/app/dsrscope.exe"
+readme=$unpacked/dsrscope-$version/readme.txt
+expect "read-me begins with a byte order mark" "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" \
+  efbbbf
+check "read-me is UTF-8" iconv -f UTF-8 -t UTF-8 "$readme" -o /dev/null
+expect "read-me lines without CR LF" "$(grep -c -v $'\r$' "$readme")" 0
+check "read-me names the version" grep -q "dsrscope $version" "$readme"
+rm -rf "${unpacked:?}"/*
+unzip -q "$test_zip" -d "$unpacked"
+# Wine takes the Chinese path from a UTF-8 locale.
+check "unpacked program painted its window" \
+  env LC_ALL=C.UTF-8 "$wine" "$probe" 'C:\工具\dsrscope-'"$version"'\dsrscope.exe'
+
+if ((failures > 0)); then
+  die "$failures check(s) failed"
+fi
+echo "All checks passed."

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Builds dsrscope.exe (preset windows-release) and makes in
+# build/windows-release/package/ what a Windows user downloads:
+#
+#   dsrscope-VERSION-setup.exe      the setup (NSIS, packaging/windows/dsrscope.nsi)
+#   dsrscope-VERSION-portable.zip   dsrscope-VERSION/dsrscope.exe and
+#                                   dsrscope-VERSION/readme.txt (UTF-8 with a
+#                                   byte order mark, CR LF line ends)
+#
+# VERSION is the project's version (the top-level CMakeLists.txt). Both are
+# made a second time and compared byte for byte: the same inputs give the same
+# bytes. Every file time inside them is SOURCE_DATE_EPOCH: the time of the
+# last commit unless it is set (a fixed time outside a git checkout).
+#
+#   bash tools/windows-package.sh
+#   bash tools/windows-package.sh --build DIR   packages the dsrscope.exe of
+#                                   DIR, a configured and built Windows build
+#                                   folder, into DIR/package
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh windows
+build=build/windows-release
+if [[ $# -eq 2 && $1 == --build ]]; then
+  build=${2%/}
+elif [[ $# -eq 0 ]]; then
+  cmake --preset windows-release >/dev/null
+  cmake --build --preset windows-release --target dsrscope -j"$(nproc)"
+else
+  die "usage: windows-package.sh [--build DIR]"
+fi
+program=$build/app/dsrscope.exe
+setup_nsh=$build/packaging/windows/setup.nsh
+[[ -f $program && -f $setup_nsh ]] || die "No built dsrscope.exe and setup.nsh in $build."
+version=$(sed -n 's/^!define VERSION "\(.*\)"$/\1/p' "$setup_nsh")
+[[ -n $version ]] || die "No version in $setup_nsh."
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 1704067200)
+fi
+export SOURCE_DATE_EPOCH
+out=$build/package
+work=$(mktemp -d)
+on_exit rm -rf "$work"
+
+# make_packages FOLDER: the setup and the zip in FOLDER, from copies of the
+# inputs whose times are SOURCE_DATE_EPOCH.
+make_packages() {
+  local folder=$1 stage
+  stage=$(mktemp -d -p "$work")
+  local portable=$stage/dsrscope-$version
+  mkdir -p "$folder" "$portable"
+  folder=$(realpath "$folder")
+  cp "$program" "$portable/dsrscope.exe"
+  { printf '\xef\xbb\xbf' && cat "$build/packaging/windows/readme.txt"; } >"$portable/readme.txt"
+  chmod 0644 "$portable/dsrscope.exe" "$portable/readme.txt"
+  chmod 0755 "$portable"
+  touch -d "@$SOURCE_DATE_EPOCH" "$portable/dsrscope.exe" "$portable/readme.txt" "$portable"
+  rm -f "$folder/dsrscope-$version-portable.zip"
+  # -X: no owner or extra times, so the DOS time (of TZ) is the only time.
+  (cd "$stage" && TZ=UTC zip -q -X -D -9 "$folder/dsrscope-$version-portable.zip" \
+    "dsrscope-$version/dsrscope.exe" "dsrscope-$version/readme.txt")
+  makensis -V2 -WX -INPUTCHARSET UTF8 "-DPROGRAM=$(realpath "$portable/dsrscope.exe")" \
+    "-DSETUP_NSH=$(realpath "$setup_nsh")" \
+    "-DOUTFILE=$folder/dsrscope-$version-setup.exe" packaging/windows/dsrscope.nsi
+}
+
+make_packages "$out"
+# Once more, a second later, to compare.
+sleep 1
+make_packages "$work/again"
+for file in "dsrscope-$version-setup.exe" "dsrscope-$version-portable.zip"; do
+  cmp "$out/$file" "$work/again/$file" || die "$file differs between two builds of the same inputs."
+done
+echo "Two builds gave the same bytes (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)."
+for file in "dsrscope-$version-setup.exe" "dsrscope-$version-portable.zip"; do
+  echo "$out/$file: $(stat -c %s "$out/$file") bytes"
+done
