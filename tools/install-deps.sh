@@ -16,7 +16,7 @@ set -euo pipefail
 
 task=${1:-build}
 # What every build of the programs needs.
-programs=(g++ cmake make pkg-config qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev)
+programs=(g++ cmake make pkg-config qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev qt6-svg-dev)
 # The window on screen: Qt's X11 and Wayland plugins, a face with Chinese.
 window=(qt6-qpa-plugins fonts-noto-cjk)
 # The tests and benchmarks; the Qt window tests measure text in Noto Sans CJK SC.
