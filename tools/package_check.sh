@@ -57,7 +57,7 @@ echo "== dependencies of dsrscope-cli"
 # platform plugin that its chart loads at run time, must be in Depends.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends"
-depended=$(tr ',|' '\n\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//')
+depended=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//')
 libraries=()
 for soname in $(objdump -p "$root/usr/bin/dsrscope-cli" | awk '$1 == "NEEDED" {print $2}'); do
   libraries+=("$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64/ && !p {p = $NF} END {print p}')")
@@ -116,6 +116,6 @@ for chart in chart.png chart.svg; do
     --history "$tmp/history.sqlite" --chart "$tmp/$chart" trend_shop
 done
 file "$tmp/chart.png" | grep -q 'PNG image data, 1200 x 720' || die "the PNG chart is not 1200 x 720"
-grep -q '<polyline' "$tmp/chart.svg" && grep -q '宝贝与描述相符' "$tmp/chart.svg" ||
-  die "the SVG chart has no lines or no legend"
+grep -q '<polyline' "$tmp/chart.svg" || die "the SVG chart has no lines"
+grep -q '宝贝与描述相符' "$tmp/chart.svg" || die "the SVG chart has no legend"
 echo "== package checks passed"
