@@ -15,8 +15,11 @@
 set -euo pipefail
 
 task=${1:-build}
-# What every build of the programs needs.
-programs=(g++ cmake make pkg-config qt6-base-dev libcurl4-openssl-dev libcpp-httplib-dev libsqlite3-dev)
+# What every build of the programs needs. dsrscope-cli draws its charts with
+# Qt Svg and Qt Gui on the offscreen platform, whose plugin comes with
+# libqt6gui6 (through qt6-base-dev).
+programs=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libcurl4-openssl-dev
+  libcpp-httplib-dev libsqlite3-dev)
 # The window on screen: Qt's X11 and Wayland plugins, a face with Chinese.
 window=(qt6-qpa-plugins fonts-noto-cjk)
 # The tests and benchmarks; the Qt window tests measure text in Noto Sans CJK SC.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian package that tools/package.sh built: lintian (no error or warning),
 # the desktop entry and AppStream validators, the manual pages, the installed
-# layout, and dsrscope-cli run from the unpacked package against the
-# simulator of the same release build.
+# layout, that it depends on every package whose libraries dsrscope-cli links
+# or loads, and dsrscope-cli run from the unpacked package against the
+# simulator of the same release build, keeping a history and drawing its
+# chart.
 #
 #   bash tools/package_check.sh [PORT]    PORT: the simulator's (default 18580)
 set -euo pipefail
@@ -50,6 +52,36 @@ fi
 dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {bad=1; print} END {exit bad}'
 file "$root/usr/bin/dsrscope-cli" | grep -q 'stripped' && ! file "$root/usr/bin/dsrscope-cli" | grep -q 'not stripped'
 
+echo "== dependencies of dsrscope-cli"
+# The package of each library the program links, and of the offscreen
+# platform plugin that its chart loads at run time, must be in Depends.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "$depends"
+depended=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//')
+libraries=()
+for soname in $(objdump -p "$root/usr/bin/dsrscope-cli" | awk '$1 == "NEEDED" {print $2}'); do
+  libraries+=("$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64/ && !p {p = $NF} END {print p}')")
+done
+libraries+=("$(qtpaths6 --query QT_INSTALL_PLUGINS)/platforms/libqoffscreen.so")
+# The package that ships FILE, under any of its names (merged /usr).
+package_of() {
+  local real name found
+  real=$(realpath "$1")
+  for name in "$1" "$real" "${real#/usr}"; do
+    if found=$(dpkg -S "$name" 2>/dev/null); then
+      echo "${found%%:*}"
+      return
+    fi
+  done
+  die "no package ships $1"
+}
+for library in "${libraries[@]}"; do
+  [[ -n "$library" ]] || die "a library of dsrscope-cli was not found"
+  package=$(package_of "$library")
+  grep -qxF "$package" <<<"$depended" ||
+    die "$library comes from $package, which the package does not depend on"
+done
+
 echo "== dsrscope-cli from the package against the simulator on 127.0.0.1:$port"
 cmake --build --preset release --target dsrscope-simulator -j"$(nproc)" >/dev/null
 start_server "$port" "the simulator" build/release/tools/dsrscope-simulator --port "$port"
@@ -73,4 +105,17 @@ cat "$tmp/out.json"
 grep -q '^{"account":"vrenlo_shop",.*"needed":23446,.*"failure":null}$' "$tmp/out.json"
 grep -q '^{"account":"nobody_here",.*"failure":"找不到该卖家，请检查帐号名称"}$' "$tmp/out.json"
 [[ $(wc -l <"$tmp/out.json") -eq 2 ]]
+
+echo "== a history of trend_shop and its chart, without a display"
+for day in 01 02 03; do
+  DSR_CLI_NOW=2026-01-${day}T08:00:00Z "$root/usr/bin/dsrscope-cli" "${routes[@]}" \
+    --history "$tmp/history.sqlite" trend_shop >/dev/null
+done
+for chart in chart.png chart.svg; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/dsrscope-cli" history \
+    --history "$tmp/history.sqlite" --chart "$tmp/$chart" trend_shop
+done
+file "$tmp/chart.png" | grep -q 'PNG image data, 1200 x 720' || die "the PNG chart is not 1200 x 720"
+grep -q '<polyline' "$tmp/chart.svg" || die "the SVG chart has no lines"
+grep -q '宝贝与描述相符' "$tmp/chart.svg" || die "the SVG chart has no legend"
 echo "== package checks passed"

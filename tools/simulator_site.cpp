@@ -3,7 +3,11 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "announce/addresses.h"
@@ -73,7 +77,45 @@ std::string AccountOfTarget(std::string_view target) {
   return PercentDecode(value);
 }
 
+constexpr std::string_view kTrendRatingId = "60006";
+
+// A score in hundredths as the page writes it: "4.86", "4.8".
+std::string ScoreText(int hundredths) {
+  std::string t = std::to_string(hundredths / 100) + "." + std::to_string(hundredths / 10 % 10);
+  if (hundredths % 10 != 0) t += std::to_string(hundredths % 10);
+  return t;
+}
+
+// A rating scored in hundredths against a trade average of 4.80.
+SimulatedRating TrendRating(int hundredths, std::int64_t raters) {
+  constexpr int kAverage = 480;
+  // The difference in hundredths of a percent of the average, rounded.
+  const int difference = (std::abs(hundredths - kAverage) * 10000 + kAverage / 2) / kAverage;
+  const std::string fraction = std::to_string(difference % 100);
+  return {
+      ScoreText(hundredths), std::to_string(raters), hundredths >= kAverage,
+      std::to_string(difference / 100) + "." + (fraction.size() < 2 ? "0" : "") + fraction + "%"};
+}
+
 }  // namespace
+
+SimulatedSeller TrendSeller(std::int64_t step) {
+  step = std::max<std::int64_t>(step, 0);
+  const int day = static_cast<int>(step % 60);
+  const int description = day < 20   ? 486 + (day % 4 == 1 ? 1 : 0)
+                          : day < 26 ? 486 - 2 * (day - 19)
+                                     : std::min(486, 474 + (day - 25) / 3);
+  const int service = 478 + std::abs(day % 16 - 8) / 2;
+  const int shipping = 470 + std::min(day, 40) / 2;
+  const std::int64_t raters = 5000 + 40 * step + step * 7 % 11;
+  SimulatedSeller seller{
+      Text(kTrendAccount),
+      Text(kTrendRatingId),
+      {{TrendRating(description, raters), TrendRating(service, raters - 3 - step % 4),
+        TrendRating(shipping, raters - 8 - step % 3)}}};
+  seller.showsRatings = day != 17 && day != 41;
+  return seller;
+}
 
 const std::vector<SimulatedSeller>& SeededSellers() {
   static const std::vector<SimulatedSeller> sellers = {
@@ -98,6 +140,7 @@ const std::vector<SimulatedSeller>& SeededSellers() {
          {"4.79", "2345001", false, "8.02%"},
          {"4.9", "2344987", true, "20.00%"}}}},
       {"newlayout_shop", "50005", {}, false},
+      TrendSeller(0),
   };
   return sellers;
 }
@@ -206,17 +249,24 @@ void AddSimulatorRoutes(httplib::Server& server, const SimulatorOptions& options
                  res.set_content(UnknownAccountPage(account), kContentType);
                }
              });
-  server.Get(R"(/user-rate-([^/]*)\.htm)", [](const httplib::Request& req, httplib::Response& res) {
-    const std::string id = req.matches[1];
-    for (const SimulatedSeller& s : SeededSellers()) {
-      if (s.ratingId == id) {
-        res.set_content(RatingPage(s), kContentType);
-        return;
-      }
-    }
-    res.status = 404;
-    res.set_content(UnknownRatingPage(), kContentType);
-  });
+  // The moving seller's step: how often its rating page has been served.
+  const auto trendStep = std::make_shared<std::atomic<std::int64_t>>(0);
+  server.Get(R"(/user-rate-([^/]*)\.htm)",
+             [trendStep](const httplib::Request& req, httplib::Response& res) {
+               const std::string id = req.matches[1];
+               if (id == kTrendRatingId) {
+                 res.set_content(RatingPage(TrendSeller((*trendStep)++)), kContentType);
+                 return;
+               }
+               for (const SimulatedSeller& s : SeededSellers()) {
+                 if (s.ratingId == id) {
+                   res.set_content(RatingPage(s), kContentType);
+                   return;
+                 }
+               }
+               res.status = 404;
+               res.set_content(UnknownRatingPage(), kContentType);
+             });
   // At the demo's address and at the path of the configured one.
   const auto announce = [announcement](const httplib::Request&, httplib::Response& res) {
     res.set_content(announcement, kContentType);

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,7 +33,20 @@ struct SimulatedSeller {
   bool showsRatings = true;
 };
 
+// The seeded sellers, each with a page that never changes, and last the
+// seller of kTrendAccount at step 0.
 const std::vector<SimulatedSeller>& SeededSellers();
+
+// A seeded account whose ratings move, so that a history of it draws a
+// trend: the server's rating page of it is TrendSeller(0) the first time it
+// is served, TrendSeller(1) the next time, and so on (one step a "day"; each
+// server counts from 0). Over every 60 steps 宝贝与描述相符 holds near 4.86,
+// falls to 4.74 on steps 20 to 25 and climbs back; 卖家的服务态度 swings
+// between 4.78 and 4.82; 卖家发货的速度 rises from 4.7 to 4.9. The rater
+// counts grow by about 40 a step. On steps 17 and 41 of every 60 the page is
+// of the other layout: that reading fails.
+inline constexpr std::string_view kTrendAccount = "trend_shop";
+SimulatedSeller TrendSeller(std::int64_t step);
 // The seller whose account is `account` (GBK, byte for byte), or null.
 const SimulatedSeller* FindSeller(std::string_view account);
 

@@ -1,7 +1,12 @@
 // The simulator's pages are read by the tool as seeded: the profile page
 // leads to the rating page, the rating page gives the seeded ratings, the
-// announcement page gives its record back; the server answers by account.
+// announcement page gives its record back; the server answers by account;
+// the moving seller's page moves one step each time it is served.
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "ratings/dsr.h"
 #include "text/between.h"
@@ -26,6 +31,45 @@ TEST(SimulatorPages, RatingPageReadsAsSeeded) {
           << seller.account << " " << i;
     }
   }
+}
+
+TEST(SimulatorPages, TheTrendSellerMovesFromStepToStep) {
+  const SimulatedSeller& seeded = SeededSellers().back();
+  EXPECT_EQ(seeded.account, kTrendAccount);
+  EXPECT_EQ(RatingPage(seeded), RatingPage(TrendSeller(0)));
+  std::vector<std::int64_t> failed;
+  std::array<std::set<std::string>, 3> scores;
+  std::array<long long, 3> raters{};
+  for (std::int64_t step = 0; step < 120; ++step) {
+    const SimulatedSeller seller = TrendSeller(step);
+    EXPECT_EQ(seller.account, kTrendAccount);
+    EXPECT_EQ(seller.ratingId, seeded.ratingId);
+    const Text page = RatingPage(seller);
+    if (!seller.showsRatings) failed.push_back(step);
+    for (size_t i = 0; i < kDsrDimensions.size(); ++i) {
+      const DsrReading reading = ExtractDsrReading(page, kDsrDimensions[i].dimension);
+      if (!seller.showsRatings) {
+        EXPECT_EQ(reading.score, "") << step;
+        continue;
+      }
+      EXPECT_EQ(reading.score, seller.ratings[i].score) << step;
+      const double score = std::stod(reading.score);
+      EXPECT_TRUE(score >= 4.7 && score <= 4.9) << step << " " << reading.score;
+      scores[i].insert(reading.score);
+      // The rater counts only grow.
+      const long long count = std::stoll(reading.raterCount);
+      EXPECT_GT(count, raters[i]) << step << " " << i;
+      raters[i] = count;
+      EXPECT_EQ(ComparisonText(reading),
+                Text(score >= 4.8 ? "高于同行业" : "低于同行业") + seller.ratings[i].difference);
+    }
+  }
+  EXPECT_EQ(failed, (std::vector<std::int64_t>{17, 41, 77, 101}));
+  for (const auto& s : scores) EXPECT_GE(s.size(), 5u);
+  EXPECT_EQ(TrendSeller(20).ratings[0].score, "4.84");
+  EXPECT_EQ(TrendSeller(25).ratings[0].score, "4.74");
+  EXPECT_EQ(TrendSeller(25).ratings[0].difference, "1.25%");
+  EXPECT_EQ(TrendSeller(40).ratings[2].score, "4.9");
 }
 
 TEST(SimulatorPages, ProfilePageLinksTheRatingPage) {
@@ -91,6 +135,24 @@ TEST(SimulatorServer, AnswersByAccountRawOrEscaped) {
   auto announce = client.Get("/announce.html");
   ASSERT_TRUE(announce);
   EXPECT_EQ(ReadAnnouncement(announce->body), DefaultAnnouncement());
+}
+
+TEST(SimulatorServer, TheTrendSellersPageMovesEachTimeItIsServed) {
+  SimulatorOptions options;
+  options.port = 0;
+  for (int server = 0; server < 2; ++server) {
+    // Each server counts from the first step.
+    SimulatorThread simulator(options);
+    ASSERT_GT(simulator.Port(), 0);
+    httplib::Client client("127.0.0.1", simulator.Port());
+    for (std::int64_t step = 0; step < 3; ++step) {
+      // The profile page does not move it.
+      ASSERT_TRUE(client.Get("/member/userProfile.jhtml?&userID=trend_shop"));
+      auto page = client.Get("/user-rate-" + SeededSellers().back().ratingId + ".htm");
+      ASSERT_TRUE(page);
+      EXPECT_EQ(page->body, RatingPage(TrendSeller(step))) << server << " " << step;
+    }
+  }
 }
 
 TEST(SimulatorServer, RefusesAPortOnWhichAnotherListens) {

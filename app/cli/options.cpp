@@ -12,6 +12,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "app/cli/chart_layout.h"
 #include "app/cli/history.h"
 #include "text/numbers.h"
 
@@ -87,6 +88,7 @@ struct ArgumentsRead {
   bool targetsGiven = false;
   bool floorGiven = false;
   std::optional<std::string> accountsFile;
+  std::optional<std::string> chart;
 };
 
 // Reads the arguments one by one into `p.options`, up to the first error,
@@ -149,6 +151,8 @@ ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
     } else if (auto v = OptionValue(args, i, "--history", error)) {
       o.historyFile = *v;
       if (v->empty() && error.empty()) error = "--history needs a file name";
+    } else if (auto v = OptionValue(args, i, "--chart", error)) {
+      read.chart = *v;
     } else if (auto v = OptionValue(args, i, "--since", error)) {
       read.since = *v;
     } else if (auto v = OptionValue(args, i, "--until", error)) {
@@ -189,6 +193,15 @@ void CheckOptions(const ArgumentsRead& read, CliParse& p) {
     error = "--since and --until go with the history command";
     return;
   }
+  if (read.chart && !o.listHistory) {
+    error = "--chart goes with the history command";
+    return;
+  }
+  if (read.chart && !ChartFormatOf(*read.chart)) {
+    error = "a chart is written as FILE.svg or FILE.png: " + *read.chart;
+    return;
+  }
+  if (read.chart) o.chart = *read.chart;
   if (o.listHistory && o.historyFile.empty()) {
     error = "the history command needs --history FILE";
     return;
@@ -223,6 +236,10 @@ void CheckOptions(const ArgumentsRead& read, CliParse& p) {
     }
   }
   if (o.accounts.empty() && !o.listHistory) error = "no account given";
+  if (!o.chart.empty() && o.accounts.size() != 1) {
+    error = "--chart draws one account: name exactly one (" + std::to_string(o.accounts.size()) +
+            " given)";
+  }
 }
 
 }  // namespace
@@ -254,6 +271,8 @@ const char* CliUsageText() {
          "       dsrscope-cli [options] --accounts-file FILE [ACCOUNT...]\n"
          "       dsrscope-cli history --history FILE [--since DATE] [--until DATE]\n"
          "                    [--format text|json|csv] [ACCOUNT...]\n"
+         "       dsrscope-cli history --history FILE --chart OUT.svg|OUT.png\n"
+         "                    [--since DATE] [--until DATE] ACCOUNT\n"
          "Queries the three detailed seller ratings of each account and the five-star\n"
          "ratings needed to reach the target; with --floor, the one-star ratings each\n"
          "score can take and stay at or above the floor.\n"
@@ -276,12 +295,15 @@ const char* CliUsageText() {
          "  --since DATE, --until DATE\n"
          "                           history: readings from, up to DATE (YYYY-MM-DD or\n"
          "                           YYYY-MM-DDTHH:MM:SSZ, UTC; both included)\n"
+         "  --chart OUT.svg|OUT.png  history: draw the account's three scores and rater\n"
+         "                           counts over time into OUT, an SVG or PNG file\n"
          "  -h, --help               this text\n"
          "  --version                the version\n"
          "history lists the kept readings, oldest first, each with its time.\n"
-         "Exit status: 0 every account read, 1 some failed or the history could not be\n"
-         "written, 2 usage error or a FILE that is not a history, 3 stopped by the\n"
-         "maker's announcement, 4 every account read and an alert written.\n";
+         "Exit status: 0 every account read, 1 some failed, the history could not be\n"
+         "written, or the chart had no readings or could not be written, 2 usage error\n"
+         "or a FILE that is not a history, 3 stopped by the maker's announcement, 4\n"
+         "every account read and an alert written.\n";
 }
 
 }  // namespace dsr

@@ -36,6 +36,9 @@ struct CliOptions {
   bool listHistory = false;
   std::string since;
   std::string until;
+  // With "history": the one account's readings drawn into this file (.svg or
+  // .png) instead of listed; empty: listed.
+  std::string chart;
   bool help = false;
   bool version = false;
 };

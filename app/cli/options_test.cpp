@@ -86,6 +86,16 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
       {{"history", "--history", "h.db", "--alert"}, "--alert goes with a query"},
       {{""}, "empty"},
       {{"--accounts-file", "/nonexistent/accounts.txt"}, "cannot read the accounts file"},
+      {{"--chart", "a.svg", "shop"}, "--chart goes with the history command"},
+      {{"history", "--history", "h.db", "--chart", "a.svg"}, "name exactly one (0 given)"},
+      {{"history", "--history", "h.db", "--chart", "a.png", "a", "b"}, "exactly one (2 given)"},
+      {{"history", "--history", "h.db", "--chart", "a.jpg", "a"}, "FILE.svg or FILE.png: a.jpg"},
+      {{"history", "--history", "h.db", "--chart", "svg", "a"}, "FILE.svg or FILE.png"},
+      {{"history", "--history", "h.db", "--chart", "out/.png", "a"}, "FILE.svg or FILE.png"},
+      {{"history", "--history", "h.db", "--chart", "a.svg.txt", "a"}, "FILE.svg or FILE.png"},
+      {{"history", "--history", "h.db", "--chart="}, "FILE.svg or FILE.png"},
+      {{"history", "--history", "h.db", "--chart"}, "--chart needs a value"},
+      {{"history", "--chart", "a.svg", "a"}, "needs --history FILE"},
   };
   for (const auto& c : cases) {
     const CliParse p = Parse(c.args);
@@ -102,6 +112,15 @@ TEST(ParseCliArguments, AFloorFromOneToBelowFive) {
     EXPECT_EQ(p.options.floor, floor);
   }
   EXPECT_EQ(Parse({"--floor=4.5", "shop"}).options.floor, "4.5");
+}
+
+TEST(ParseCliArguments, AChartIsAnSvgOrPngFileOfOneAccount) {
+  for (const char* chart : {"a.svg", "out/A.SVG", "x.PnG", "dir.d/trend.png"}) {
+    const CliParse p = Parse({"history", "--history", "h.db", "--chart", chart, "shop"});
+    EXPECT_EQ(p.error, "") << chart;
+    EXPECT_EQ(p.options.chart, chart);
+  }
+  EXPECT_EQ(Parse({"history", "--history", "h.db", "shop"}).options.chart, "");
 }
 
 TEST(AccountsOfFileText, SkipsCommentsAndBlankLines) {

@@ -6,6 +6,8 @@
 
 #include "announce/announcement.h"
 #include "app/cli/alert.h"
+#include "app/cli/chart.h"
+#include "app/cli/chart_layout.h"
 #include "app/cli/history.h"
 #include "app/cli/options.h"
 #include "app/cli/output.h"
@@ -84,6 +86,40 @@ int ListHistory(const CliOptions& o, const CliIo& io) {
   return kCliSomeFailed;
 }
 
+// The history command with --chart: the account's kept readings drawn into
+// the chart file. No readings in the range draw nothing.
+int DrawHistoryChart(const CliOptions& o, const CliIo& io) {
+  const HistoryFile file = OpenHistory(o.historyFile, false);
+  if (file.status != HistoryOpen::Ready) {
+    io.err("dsrscope-cli: " + file.message + "\n");
+    return file.status == HistoryOpen::Unwritable ? kCliSomeFailed : kCliUsageError;
+  }
+  HistoryQuery query;
+  query.accounts.push_back(AsQueried(o.accounts.front()));
+  query.since = o.since;
+  query.until = o.until;
+  std::vector<HistoryRow> rows;
+  if (const std::string error = ReadHistory(file.db.get(), query, rows); !error.empty()) {
+    io.err("dsrscope-cli: cannot read " + o.historyFile + ": " + error + "\n");
+    return kCliSomeFailed;
+  }
+  if (rows.empty()) {
+    std::string range;
+    if (!o.since.empty()) range += " from " + o.since;
+    if (!o.until.empty()) range += " up to " + o.until;
+    io.err(Join({"dsrscope-cli: ", o.historyFile, " keeps no reading of ", query.accounts.front(),
+                 range, "; no chart is written\n"}));
+    return kCliSomeFailed;
+  }
+  const ChartLayout layout = LayOutChart(query.accounts.front(), rows);
+  if (const std::string error = DrawChart(layout, o.chart, ChartFormatOf(o.chart).value());
+      !error.empty()) {
+    io.err("dsrscope-cli: " + error + "\n");
+    return kCliSomeFailed;
+  }
+  return kCliAllRead;
+}
+
 }  // namespace
 
 int RunCli(std::span<const std::string> args, const CliIo& io) {
@@ -101,7 +137,7 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     io.out("dsrscope-cli " DSR_VERSION "\n");
     return kCliAllRead;
   }
-  if (o.listHistory) return ListHistory(o, io);
+  if (o.listHistory) return o.chart.empty() ? ListHistory(o, io) : DrawHistoryChart(o, io);
   if (!o.connectTo.empty()) SetCurlConnectTo(o.connectTo);
   if (!o.historyFile.empty() && !HistoryNow()) {
     io.err("dsrscope-cli: DSR_CLI_NOW is not a time (YYYY-MM-DDTHH:MM:SSZ)\n");

@@ -1,0 +1,16 @@
+// Drawing the history chart with Qt, offscreen: an SVG drawing or a PNG
+// image of a chart layout. Nothing here needs a display.
+#pragma once
+
+#include <string>
+
+#include "app/cli/chart_layout.h"
+
+namespace dsr {
+
+// Draws `layout` into the file at `path`, as `format` says. The file appears
+// whole or not at all: it is written beside its final name and renamed at
+// the end. Returns an empty text on success, else why not (one line).
+std::string DrawChart(const ChartLayout& layout, const std::string& path, ChartFormat format);
+
+}  // namespace dsr
