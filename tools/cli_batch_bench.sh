@@ -42,16 +42,18 @@ for host in "$profile_host" "$rating_host" "$announcement_host"; do
 done
 
 # One run: CPU seconds (user + system), wall seconds and peak RSS in KiB,
-# appended to NAME.cpu, NAME.wall and NAME.rss. The command must succeed.
+# appended to NAME.cpu, NAME.wall and NAME.rss. The shell's `time` gives the
+# times to the millisecond (GNU time's to the hundredth only), GNU time the
+# peak RSS. The command must succeed.
 run() {
-  local name=$1
+  local name=$1 TIMEFORMAT='%3U %3S %3R'
   shift
-  /usr/bin/time -o "$work/time" -f '%U %S %e %M' "$@" >"$work/$name.out" ||
-    die "$name failed: $(tail -n 3 "$work/$name.out")"
-  read -r user sys wall rss <"$work/time"
+  { time /usr/bin/time -o "$work/time" -f '%M' "$@" >"$work/$name.out" 2>"$work/$name.err"; } \
+    2>"$work/times" || die "$name failed: $(tail -n 3 "$work/$name.err")"
+  read -r user sys wall <"$work/times"
   awk "BEGIN {print $user + $sys}" >>"$work/$name.cpu"
   echo "$wall" >>"$work/$name.wall"
-  echo "$rss" >>"$work/$name.rss"
+  cat "$work/time" >>"$work/$name.rss"
 }
 median() { sort -g "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
