@@ -336,8 +336,8 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
   // asked, so a killed run keeps every account it committed; NORMAL leaves
   // the flush to the disk to the checkpoints instead of every commit. A power
   // cut or a system crash can then take back the last commits, never leave
-  // the file broken. The rollback journal (a file another run holds) keeps
-  // the full flush that it needs for that.
+  // the file broken. A file left in the rollback journal (the switch to WAL
+  // found it busy) keeps the full flush, which that journal needs for that.
   if (JournalMode(raw) == "wal") Exec(raw, "PRAGMA synchronous = NORMAL");
   return HistoryFile{std::move(db), HistoryOpen::Ready, {}};
 }
