@@ -46,6 +46,12 @@ char AsciiUpperByte(char c) {
 template <typename Fold>
 Text MapSingleBytes(std::string_view t, Fold fold) {
   Text out(t);
+  // Without a lead byte every byte is a character of its own: one pass that
+  // the compiler can do many bytes at a time (header blocks, addresses).
+  if (std::none_of(out.begin(), out.end(), IsLead)) {
+    for (char& c : out) c = fold(c);
+    return out;
+  }
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (IsLead(out[i])) {
       ++i;  // skip the second byte of the character

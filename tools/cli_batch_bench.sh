@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `dsrscope-cli --interval 0 --format json` over a batch of accounts
 # against the simulator beside cli_batch_baseline, the smallest libcurl program
-# making the same two requests per account. Both run as whole processes,
+# making the same two requests per account, and the same run keeping every
+# result in a new history file (--history). All run as whole processes,
 # alternating, RUNS times each; the script reports the medians of CPU time
 # (user + system), wall time and peak RSS, and their ratios to the baseline.
 # The accounts are the three seeded ASCII accounts whose ratings the simulator
@@ -41,32 +42,44 @@ for host in "$profile_host" "$rating_host" "$announcement_host"; do
 done
 
 # One run: CPU seconds (user + system), wall seconds and peak RSS in KiB,
-# appended to NAME.cpu, NAME.wall and NAME.rss. The command must succeed.
+# appended to NAME.cpu, NAME.wall and NAME.rss. The shell's `time` gives the
+# times to the millisecond (GNU time's to the hundredth only), GNU time the
+# peak RSS. The command must succeed.
 run() {
-  local name=$1
+  local name=$1 TIMEFORMAT='%3U %3S %3R'
   shift
-  /usr/bin/time -o "$work/time" -f '%U %S %e %M' "$@" >"$work/$name.out" ||
-    die "$name failed: $(tail -n 3 "$work/$name.out")"
-  read -r user sys wall rss <"$work/time"
+  { time /usr/bin/time -o "$work/time" -f '%M' "$@" >"$work/$name.out" 2>"$work/$name.err"; } \
+    2>"$work/times" || die "$name failed: $(tail -n 3 "$work/$name.err")"
+  read -r user sys wall <"$work/times"
   awk "BEGIN {print $user + $sys}" >>"$work/$name.cpu"
   echo "$wall" >>"$work/$name.wall"
-  echo "$rss" >>"$work/$name.rss"
+  cat "$work/time" >>"$work/$name.rss"
 }
 median() { sort -g "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 
 for ((i = 0; i < runs; i++)); do
   run cli "$cli" "${routes[@]}" --interval 0 --format json --accounts-file "$work/accounts"
+  rm -f "$work/history.sqlite" "$work/history.sqlite-wal" "$work/history.sqlite-shm"
+  run history "$cli" "${routes[@]}" --interval 0 --format json --history "$work/history.sqlite" \
+    --accounts-file "$work/accounts"
   run baseline "$baseline" "$profile_host" "$rating_host" "127.0.0.1:$port" \
     "$work/accounts"
 done
-[[ $(grep -c '"failure":null' "$work/cli.out") -eq $count ]] || die "dsrscope-cli did not read every account"
+for name in cli history; do
+  [[ $(grep -c '"failure":null' "$work/$name.out") -eq $count ]] ||
+    die "dsrscope-cli ($name) did not read every account"
+done
 
 echo "$count accounts, $runs runs each, medians (CPU s = user + sys, wall s, peak RSS KiB):"
-for name in cli baseline; do
+for name in cli history baseline; do
   printf '  %-9s CPU %s s, wall %s s, %s KiB\n' "$name" "$(median "$work/$name.cpu")" \
     "$(median "$work/$name.wall")" "$(median "$work/$name.rss")"
 done
-echo "  dsrscope-cli / baseline: CPU $(ratio "$(median "$work/cli.cpu")" "$(median "$work/baseline.cpu")")," \
-  "wall $(ratio "$(median "$work/cli.wall")" "$(median "$work/baseline.wall")")," \
-  "peak RSS $(ratio "$(median "$work/cli.rss")" "$(median "$work/baseline.rss")")"
+for name in cli history; do
+  what='dsrscope-cli'
+  [[ $name == cli ]] || what='dsrscope-cli --history'
+  echo "  $what / baseline: CPU $(ratio "$(median "$work/$name.cpu")" "$(median "$work/baseline.cpu")")," \
+    "wall $(ratio "$(median "$work/$name.wall")" "$(median "$work/baseline.wall")")," \
+    "peak RSS $(ratio "$(median "$work/$name.rss")" "$(median "$work/baseline.rss")")"
+done

@@ -210,9 +210,93 @@ bool Digits(std::string_view t) {
 
 int Number(std::string_view t) { return std::atoi(std::string(t).c_str()); }
 
+// The connection's journal mode ("wal", "delete", ...), empty when unknown.
+std::string JournalMode(sqlite3* db) {
+  int rc = SQLITE_OK;
+  Statement s = Prepare(db, "PRAGMA journal_mode", rc);
+  if (rc != SQLITE_OK || sqlite3_step(s.get()) != SQLITE_ROW) return {};
+  const auto* mode = sqlite3_column_text(s.get(), 0);
+  return mode ? reinterpret_cast<const char*>(mode) : "";
+}
+
+// The statement that adds one reading, every column bound.
+const std::string& InsertSql() {
+  static const std::string sql = [] {
+    std::string text = "INSERT INTO dsr_reading(" + ColumnList() + ") VALUES(?";
+    const std::size_t columns = 3 + kPrefixes.size() * kRatingColumns.size();
+    for (std::size_t i = 1; i < columns; ++i) text += ",?";
+    return text + ")";
+  }();
+  return sql;
+}
+
+// The connection's statement of InsertSql: prepared on its first reading and
+// kept with the connection for the next ones (parsing it costs more than
+// adding the row); HistoryCloser finalizes it. Null with `rc` when it cannot
+// be prepared.
+sqlite3_stmt* InsertStatement(sqlite3* db, int& rc) {
+  rc = SQLITE_OK;
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr;
+       s = sqlite3_next_stmt(db, s)) {
+    if (InsertSql() == sqlite3_sql(s)) return s;
+  }
+  sqlite3_stmt* s = nullptr;
+  rc = sqlite3_prepare_v3(db, InsertSql().c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  return rc == SQLITE_OK ? s : nullptr;
+}
+
+// Binds one reading to the statement of InsertSql and runs it; SQLITE_OK
+// when the row is in, else SQLite's result. The statement is reset for the
+// next reading either way.
+int InsertReading(sqlite3_stmt* st, std::string_view utcTime, const CliAccountResult& result) {
+  int at = 1;
+  sqlite3_bind_text(st, at++, utcTime.data(), static_cast<int>(utcTime.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, at++, result.account.data(), static_cast<int>(result.account.size()),
+                    SQLITE_TRANSIENT);
+  BindText(st, at, result.failure);
+  for (std::size_t i = 0; i < result.ratings.size(); ++i) {
+    const CliRating& r = result.ratings[i];
+    BindText(st, at, r.reading.score);
+    BindNumber(st, at, r.reading.score, false);
+    BindText(st, at, r.reading.raterCount);
+    BindNumber(st, at, r.reading.raterCount, true);
+    BindText(st, at, DirectionText(r.reading));
+    BindText(st, at, r.reading.percentage);
+    std::string_view percentage = r.reading.percentage;
+    if (percentage.ends_with('%')) percentage.remove_suffix(1);
+    BindNumber(st, at, percentage, false);
+    BindText(st, at, r.target);
+    if (r.needed) {
+      sqlite3_bind_int64(st, at++, *r.needed);
+    } else {
+      sqlite3_bind_null(st, at++);
+    }
+    BindText(st, at, r.reason);
+    BindText(st, at, result.ratingFailures[i]);
+    BindText(st, at, r.resultLine);
+    BindText(st, at, r.neededLine);
+  }
+  const int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Ends the transaction: committed when `rc` is SQLITE_OK and the commit
+// goes through (an empty text), else rolled back with why.
+std::string Commit(sqlite3* db, int rc) {
+  if (rc == SQLITE_OK && Exec(db, "COMMIT")) return {};
+  std::string why = sqlite3_errmsg(db);
+  Exec(db, "ROLLBACK");
+  return why;
+}
+
 }  // namespace
 
-void HistoryCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void HistoryCloser::operator()(sqlite3* db) const {
+  // The statements kept with the connection (InsertStatement).
+  while (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(s);
+  sqlite3_close_v2(db);
+}
 
 HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds) {
   std::error_code ec;
@@ -272,59 +356,38 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
     // rollback journal and the busy timeout keep the runs apart all the same.
     Exec(raw, "PRAGMA journal_mode = WAL");
   }
+  // Under WAL, a commit is in the file's log before the next account is
+  // asked, so a killed run keeps every account it committed; NORMAL leaves
+  // the flush to the disk to the checkpoints instead of every commit. A power
+  // cut or a system crash can then take back the last commits, never leave
+  // the file broken. A file left in the rollback journal (the switch to WAL
+  // found it busy) keeps the full flush, which that journal needs for that.
+  if (JournalMode(raw) == "wal") Exec(raw, "PRAGMA synchronous = NORMAL");
   return HistoryFile{std::move(db), HistoryOpen::Ready, {}};
 }
 
 std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result,
                           PreviousReading* previous) {
-  std::string sql = "INSERT INTO dsr_reading(" + ColumnList() + ") VALUES(?";
-  const std::size_t columns = 3 + kPrefixes.size() * kRatingColumns.size();
-  for (std::size_t i = 1; i < columns; ++i) sql += ",?";
-  sql += ")";
-  int rc = SQLITE_OK;
   if (!Exec(db, "BEGIN IMMEDIATE")) {
     std::string why = sqlite3_errmsg(db);
     if (previous) *previous = ReadPreviousReading(db, result.account, utcTime);
     return why;
   }
   if (previous) *previous = ReadPreviousReading(db, result.account, utcTime);
-  Statement s = Prepare(db, sql, rc);
-  if (rc == SQLITE_OK) {
-    sqlite3_stmt* st = s.get();
-    int at = 1;
-    sqlite3_bind_text(st, at++, utcTime.data(), static_cast<int>(utcTime.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, at++, result.account.data(), static_cast<int>(result.account.size()),
-                      SQLITE_TRANSIENT);
-    BindText(st, at, result.failure);
-    for (std::size_t i = 0; i < result.ratings.size(); ++i) {
-      const CliRating& r = result.ratings[i];
-      BindText(st, at, r.reading.score);
-      BindNumber(st, at, r.reading.score, false);
-      BindText(st, at, r.reading.raterCount);
-      BindNumber(st, at, r.reading.raterCount, true);
-      BindText(st, at, DirectionText(r.reading));
-      BindText(st, at, r.reading.percentage);
-      std::string_view percentage = r.reading.percentage;
-      if (percentage.ends_with('%')) percentage.remove_suffix(1);
-      BindNumber(st, at, percentage, false);
-      BindText(st, at, r.target);
-      if (r.needed) {
-        sqlite3_bind_int64(st, at++, *r.needed);
-      } else {
-        sqlite3_bind_null(st, at++);
-      }
-      BindText(st, at, r.reason);
-      BindText(st, at, result.ratingFailures[i]);
-      BindText(st, at, r.resultLine);
-      BindText(st, at, r.neededLine);
-    }
-    rc = sqlite3_step(st);
+  int rc = SQLITE_OK;
+  sqlite3_stmt* s = InsertStatement(db, rc);
+  if (rc == SQLITE_OK) rc = InsertReading(s, utcTime, result);
+  return Commit(db, rc);
+}
+
+std::string AppendReadings(sqlite3* db, std::span<const HistoryRow> rows) {
+  if (!Exec(db, "BEGIN IMMEDIATE")) return sqlite3_errmsg(db);
+  int rc = SQLITE_OK;
+  sqlite3_stmt* s = InsertStatement(db, rc);
+  for (std::size_t i = 0; i < rows.size() && rc == SQLITE_OK; ++i) {
+    rc = InsertReading(s, rows[i].time, rows[i].result);
   }
-  s.reset();
-  if ((rc == SQLITE_DONE || rc == SQLITE_OK) && Exec(db, "COMMIT")) return {};
-  std::string why = sqlite3_errmsg(db);
-  Exec(db, "ROLLBACK");
-  return why;
+  return Commit(db, rc);
 }
 
 std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<HistoryRow>& rows) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,12 @@ std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccoun
 // The last reading of `account` (UTF-8) kept at or before `utcTime`.
 PreviousReading ReadPreviousReading(sqlite3* db, std::string_view account,
                                     std::string_view utcTime);
+
+// Adds many readings in one transaction, all or none: for filling a history
+// in bulk (an import, a synthetic history), never for a run's accounts, which
+// each keep their own transaction. Returns an empty text when they are
+// committed, else why not.
+std::string AppendReadings(sqlite3* db, std::span<const HistoryRow> rows);
 
 // Which readings to list: the accounts (all when empty) and the times from
 // `since` up to `until`, both included ("YYYY-MM-DDTHH:MM:SSZ", empty for no

@@ -210,6 +210,38 @@ TEST_F(History, TheListingIsTheQuerysFormWithTheTime) {
       << csv.out;
 }
 
+// Readings added in bulk are the rows a run keeps, column for column, and
+// are listed back the same.
+TEST_F(History, ReadingsAddedInBulkAreTheRowsARunKeeps) {
+  ASSERT_EQ(Keep("2026-03-01T08:00:00Z",
+                 {"--targets", "4.9,4.99,4.5", "vrenlo_shop", "no_such_seller", U("张记小铺")})
+                .code,
+            kCliSomeFailed);
+  ASSERT_EQ(Keep("2026-03-02T08:00:00Z", {"lowscore_store", "bigmall_store"}).code, kCliAllRead);
+  std::vector<HistoryRow> rows;
+  {
+    const HistoryFile kept = OpenHistory(file_.string(), false);
+    ASSERT_EQ(kept.status, HistoryOpen::Ready) << kept.message;
+    ASSERT_EQ(ReadHistory(kept.db.get(), {}, rows), "");
+  }
+  ASSERT_EQ(rows.size(), 5u);
+  const fs::path bulk = dir_ / "bulk.db";
+  {
+    const HistoryFile file = OpenHistory(bulk.string(), true);
+    ASSERT_EQ(file.status, HistoryOpen::Ready) << file.message;
+    EXPECT_EQ(AppendReadings(file.db.get(), std::span(rows).first(2)), "");
+    EXPECT_EQ(AppendReadings(file.db.get(), std::span(rows).subspan(2)), "");
+    EXPECT_EQ(AppendReadings(file.db.get(), {}), "");
+  }
+  const std::string everyColumn = "SELECT * FROM dsr_reading ORDER BY id";
+  EXPECT_EQ(Query(bulk, everyColumn), Query(file_, everyColumn));
+  for (const char* format : {"text", "json", "csv"}) {
+    EXPECT_EQ(RunWith({"history", "--history", bulk.string(), "--format", format}).out,
+              RunWith({"history", "--history", file_.string(), "--format", format}).out)
+        << format;
+  }
+}
+
 TEST_F(History, AFileThatIsNotAHistoryIsLeftUntouched) {
   struct Case {
     const char* what;

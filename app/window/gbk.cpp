@@ -1,5 +1,5 @@
 // GBK <-> UTF-16 / UTF-8 through iconv, one unconvertible unit at a time
-// replaced.
+// replaced. ASCII text, the same bytes in GBK and UTF-8, is copied as it is.
 #include "app/window/gbk.h"
 
 #include <iconv.h>
@@ -11,15 +11,38 @@
 namespace dsr {
 namespace {
 
-// Converts `in` from `from` to `to`. At a unit iconv refuses (invalid input,
+// One conversion's iconv descriptor, opened on first use and kept for the
+// thread's life: opening one costs far more than a short conversion.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Ready()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  bool Ready() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t Descriptor() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+bool IsAscii(std::string_view t) {
+  return std::all_of(t.begin(), t.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Converts `in` with `converter`. At a unit iconv refuses (invalid input,
 // a character the target cannot hold, a sequence cut short at the end),
 // `replacement` is written and `skip(rest)` bytes of the input are dropped.
 template <typename Skip>
-std::string Convert(const char* to, const char* from, std::string_view in,
-                    std::string_view replacement, Skip skip) {
+std::string Convert(const Converter& converter, std::string_view in, std::string_view replacement,
+                    Skip skip) {
   std::string out;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return out;
+  if (!converter.Ready()) return out;
+  iconv_t cd = converter.Descriptor();
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // the initial state
   char* inPtr = const_cast<char*>(in.data());
   size_t inLeft = in.size();
   char buffer[4096];
@@ -38,7 +61,6 @@ std::string Convert(const char* to, const char* from, std::string_view in,
     inLeft -= drop;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  iconv_close(cd);
   return out;
 }
 
@@ -77,8 +99,8 @@ Text UpToZero(std::string s) {
 }  // namespace
 
 std::u16string GbkToUtf16(std::string_view gbk) {
-  const std::string bytes =
-      Convert("UTF-16LE", "GBK", gbk, std::string_view("\xFD\xFF", 2), SkipByte);
+  thread_local const Converter converter("UTF-16LE", "GBK");
+  const std::string bytes = Convert(converter, gbk, std::string_view("\xFD\xFF", 2), SkipByte);
   std::u16string out(bytes.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i) {
     out[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -88,7 +110,9 @@ std::u16string GbkToUtf16(std::string_view gbk) {
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
-  return Convert("UTF-8", "GBK", gbk, "\xEF\xBF\xBD", SkipByte);
+  if (IsAscii(gbk)) return std::string(gbk);
+  thread_local const Converter converter("UTF-8", "GBK");
+  return Convert(converter, gbk, "\xEF\xBF\xBD", SkipByte);
 }
 
 Text Utf16ToGbk(std::u16string_view utf16) {
@@ -97,11 +121,14 @@ Text Utf16ToGbk(std::u16string_view utf16) {
     bytes[2 * i] = static_cast<char>(utf16[i] & 0xFF);
     bytes[2 * i + 1] = static_cast<char>(utf16[i] >> 8);
   }
-  return UpToZero(Convert("GBK", "UTF-16LE", bytes, "?", SkipUtf16Unit));
+  thread_local const Converter converter("GBK", "UTF-16LE");
+  return UpToZero(Convert(converter, bytes, "?", SkipUtf16Unit));
 }
 
 Text Utf8ToGbk(std::string_view utf8) {
-  return UpToZero(Convert("GBK", "UTF-8", utf8, "?", SkipUtf8Char));
+  if (IsAscii(utf8)) return UpToZero(std::string(utf8));
+  thread_local const Converter converter("GBK", "UTF-8");
+  return UpToZero(Convert(converter, utf8, "?", SkipUtf8Char));
 }
 
 }  // namespace dsr

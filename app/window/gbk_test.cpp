@@ -61,6 +61,34 @@ TEST(Utf8, BothWaysWithReplacements) {
   EXPECT_EQ(Utf8ToGbk("a\xE4\xBF"), "a?");  // cut short
 }
 
+// Each conversion starts afresh, whatever the one before it left behind (a
+// sequence cut short, a refused byte), and ASCII texts, zero bytes included,
+// come out as iconv gives them.
+TEST(Utf8, EachConversionStandsOnItsOwn) {
+  struct Case {
+    const char* name;
+    std::string gbk;
+    std::string utf8;    // GbkToUtf8(gbk)
+    std::string utf8In;  // given to Utf8ToGbk
+    std::string gbkOut;  // what it gives
+  };
+  const Case cases[] = {
+      {"ascii", "vrenlo_shop 4.8", "vrenlo_shop 4.8", "vrenlo_shop 4.8", "vrenlo_shop 4.8"},
+      {"cut short", "a\x81", "a\xEF\xBF\xBD", "a\xE4\xBF", "a?"},
+      {"double-byte after it", "信", "\xE4\xBF\xA1", "\xE4\xBF\xA1", "信"},
+      {"zero byte", std::string("a\0b", 3), std::string("a\0b", 3), std::string("a\0b", 3), "a"},
+      {"control bytes", "\t\r\n\x7F", "\t\r\n\x7F", "\t\r\n\x7F", "\t\r\n\x7F"},
+      {"empty", "", "", "", ""},
+      {"mixed", "4.8分", "4.8\xE5\x88\x86", "4.8\xE5\x88\x86", "4.8分"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(GbkToUtf8(c.gbk), c.utf8) << c.name;
+      EXPECT_EQ(Utf8ToGbk(c.utf8In), c.gbkOut) << c.name;
+    }
+  }
+}
+
 TEST(Gbk, StartTextsOfTheWindowSurviveTheRoundTrip) {
   for (const ControlInfo& info : kControlTable) {
     const std::u16string shown = GbkToUtf16(info.startText);
