@@ -99,6 +99,12 @@ Contents ReadContents(sqlite3* db) {
   return c;
 }
 
+// Whether SQLite refused a read-only connection because a run stopped while
+// it wrote: a hot journal, or a WAL index that must be rebuilt.
+bool LeftMidWrite(int extendedCode) {
+  return extendedCode == SQLITE_READONLY_ROLLBACK || extendedCode == SQLITE_READONLY_RECOVERY;
+}
+
 HistoryFile Failed(HistoryOpen status, std::string message) {
   HistoryFile f;
   f.status = status;
@@ -315,6 +321,25 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
   sqlite3_busy_timeout(raw, busyMilliseconds);
 
   Contents c = ReadContents(raw);
+  if (!forWriting && LeftMidWrite(sqlite3_extended_errcode(raw))) {
+    // A run stopped while it wrote left a journal to roll back (or a WAL
+    // index to rebuild), which a read-only connection cannot do. A
+    // connection that may write puts the file back to its last commit, as
+    // the next writing run would; it writes nothing else and leaves the WAL
+    // unmerged when it closes.
+    db.reset(raw = nullptr);
+    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    db.reset(raw);
+    if (raw == nullptr) return Failed(cannot, verb + path + ": out of memory");
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_busy_timeout(raw, busyMilliseconds);
+    c = ReadContents(raw);
+    if (LeftMidWrite(sqlite3_extended_errcode(raw))) {
+      return Failed(HistoryOpen::Unwritable,
+                    verb + path + ": a run was stopped while it wrote the file, and putting " +
+                        "it back to its last commit needs write access to it and its folder");
+    }
+  }
   if (c.rc == SQLITE_NOTADB)
     return Failed(HistoryOpen::Unusable, path + " is not an SQLite database");
   if (c.rc != SQLITE_OK) return Failed(cannot, verb + path + ": " + sqlite3_errmsg(raw));

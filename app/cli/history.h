@@ -21,7 +21,8 @@ inline constexpr int kHistorySchemaVersion = 1;
 // What opening a history file found.
 enum class HistoryOpen {
   Ready,       // ready to read, and to write when opened for writing
-  Unwritable,  // the file or its folder cannot be written (opened for writing)
+  Unwritable,  // the file or its folder cannot be written, and it must be
+               // (to write, or to undo a write a stopped run left)
   Unusable,    // not a history file: not SQLite, another schema, a newer version
   Missing,     // no such file (opened for reading)
 };
@@ -39,8 +40,10 @@ struct HistoryFile {
 
 // Opens the history file at `path`. For writing, a missing or empty file
 // becomes a new history file (WAL journal); for reading, the file must
-// exist. A file that is not a history file of this or an older version is
-// never written to. Both wait up to `busyMilliseconds` for another run
+// exist; one that a run stopped in the middle of a write is read as of its
+// last commit (which needs write access, else the status is Unwritable). A
+// file that is not a history file of this or an older version is never
+// written to. Both wait up to `busyMilliseconds` for another run
 // that holds the file.
 HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds = 30000);
 

@@ -342,7 +342,7 @@ TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
   const fs::path out = dir_ / "out.json";
   // Kills at moments spread over the run: starting up, writing, pausing.
   for (const char* delay : {"0.01", "0.05", "0.12", "0.2", "0.33", "0.5"}) {
-    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file_.string() + suffix);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file_.string() + suffix);
     const std::string run = std::string("DSR_CLI_NOW=2026-03-01T08:00:00Z ") + DSR_CLI_PROGRAM +
                             " --format json --interval 0.02 --history " + file_.string() +
                             RouteOptions() + accounts + " >" + out.string() + " & p=$!; sleep " +
@@ -354,6 +354,11 @@ TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
       EXPECT_EQ(printed, 0u) << delay;
       continue;
     }
+    // The listing reads the file as the kill left it, before anything else
+    // opens it: a journal left behind is rolled back, not refused.
+    const CliOutcome listed = RunWith({"history", "--history", file_.string(), "--format", "json"});
+    EXPECT_TRUE(listed.code == kCliAllRead || listed.err.find("holds no") != std::string::npos)
+        << delay << ": " << listed.err;
     EXPECT_EQ(Query(file_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"}) << delay;
     // Each account is committed before it is printed; a kill during the
     // file's creation leaves no table.
@@ -366,7 +371,44 @@ TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
     const std::size_t rows = std::stoul(kept[0]);
     EXPECT_GE(rows, printed) << delay;
     EXPECT_LE(rows, printed + 1) << delay;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(listed.out.begin(), listed.out.end(), '\n')),
+              rows)
+        << delay;
   }
+}
+
+// A run stopped in the middle of a write leaves the file changed and its
+// journal beside it. Such a file is read as of its last commit, which a
+// read-only connection cannot restore.
+TEST_F(History, AFileLeftMidWriteIsListedAsOfItsLastCommit) {
+  ASSERT_EQ(Keep("2026-03-01T08:00:00Z", {"vrenlo_shop"}).code, kCliAllRead);
+  const fs::path left = dir_ / "left.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    // A rollback journal, and a transaction too big for the page cache, so
+    // that changed pages reach the file before the commit.
+    for (const char* sql :
+         {"PRAGMA journal_mode = DELETE", "PRAGMA cache_size = 4", "BEGIN",
+          "DELETE FROM dsr_reading", "CREATE TABLE filler(x)",
+          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+          "INSERT INTO filler SELECT zeroblob(1000) FROM n"}) {
+      ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+          << sql << ": " << sqlite3_errmsg(db);
+    }
+    // The file and its journal as a kill at this moment would leave them.
+    fs::copy_file(file_, left);
+    fs::copy_file(file_.string() + "-journal", left.string() + "-journal");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const CliOutcome listed = RunWith({"history", "--history", left.string(), "--format", "json"});
+  EXPECT_EQ(listed.code, kCliAllRead) << listed.err;
+  EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 1) << listed.out;
+  EXPECT_TRUE(listed.out.starts_with(R"({"time":"2026-03-01T08:00:00Z","account":"vrenlo_shop",)"))
+      << listed.out;
+  EXPECT_FALSE(fs::exists(left.string() + "-journal"));
+  EXPECT_EQ(Query(left, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
 // An account's result as the simulator shows it, or as its query fails.
