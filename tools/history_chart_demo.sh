@@ -22,14 +22,7 @@ bin=build/demo
 
 start_server "$port" "the simulator" "$bin/tools/dsrscope-simulator" --port "$port"
 
-# The demo's configured hosts (HOST or HOST:PORT) routed to this simulator.
-cache() { sed -n "s/^$1:[A-Z]*=//p" "$bin/CMakeCache.txt"; }
-announcement_host=$(cache DSR_ANNOUNCEMENT_ADDRESS | sed 's|^http://||; s|/.*||')
-routes=()
-for host in "$(cache DSR_PROFILE_HOST)" "$(cache DSR_RATING_HOST)" "$announcement_host"; do
-  [[ "$host" == *:* ]] || host=$host:80
-  routes+=(--connect-to "$host:127.0.0.1:$port")
-done
+simulator_routes "$bin" "$port"
 
 tmp=$(mktemp -d)
 on_exit rm -rf "$tmp"

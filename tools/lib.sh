@@ -102,6 +102,23 @@ start_server() {
   die "Could not start $name: nothing listens on 127.0.0.1:$port after 5 seconds."
 }
 
+# simulator_routes BUILD PORT: sets the array `routes` to the --connect-to
+# options of dsrscope-cli that send the hosts BUILD was configured with (its
+# CMakeCache.txt: profile, rating and announcement hosts, HOST or HOST:PORT)
+# to a simulator on 127.0.0.1:PORT.
+simulator_routes() {
+  local cache=$1/CMakeCache.txt port=$2 host
+  [[ -f $cache ]] || die "No $cache: configure that build first."
+  routes=()
+  for host in "$(_lib_cached "$cache" DSR_PROFILE_HOST)" "$(_lib_cached "$cache" DSR_RATING_HOST)" \
+    "$(_lib_cached "$cache" DSR_ANNOUNCEMENT_ADDRESS | sed 's|^http://||; s|/.*||')"; do
+    [[ "$host" == *:* ]] || host=$host:80
+    routes+=(--connect-to "$host:127.0.0.1:$port")
+  done
+}
+
+_lib_cached() { sed -n "s/^$2:[A-Z]*=//p" "$1"; }
+
 # run_under_xvfb SCREEN ARG...: runs the calling script again, with ARG...,
 # on a virtual X display (Xvfb) of SCREEN (WIDTHxHEIGHTxDEPTH), and does not
 # return; in that run (INSIDE_XVFB is set) it returns at once. Call it before

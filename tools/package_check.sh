@@ -86,14 +86,7 @@ echo "== dsrscope-cli from the package against the simulator on 127.0.0.1:$port"
 cmake --build --preset release --target dsrscope-simulator -j"$(nproc)" >/dev/null
 start_server "$port" "the simulator" build/release/tools/dsrscope-simulator --port "$port"
 
-# The configured hosts (HOST or HOST:PORT) routed to the simulator.
-cache() { sed -n "s/^$1:[A-Z]*=//p" build/release/CMakeCache.txt; }
-announcement_host=$(cache DSR_ANNOUNCEMENT_ADDRESS | sed 's|^http://||; s|/.*||')
-routes=()
-for host in "$(cache DSR_PROFILE_HOST)" "$(cache DSR_RATING_HOST)" "$announcement_host"; do
-  [[ "$host" == *:* ]] || host=$host:80
-  routes+=(--connect-to "$host:127.0.0.1:$port")
-done
+simulator_routes build/release "$port"
 
 set +e
 "$root/usr/bin/dsrscope-cli" "${routes[@]}" --format json --interval 0 vrenlo_shop nobody_here \
