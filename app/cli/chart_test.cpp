@@ -20,29 +20,13 @@
 
 #include "app/cli/chart_layout.h"
 #include "app/cli/history.h"
-#include "app/cli/run.h"
+#include "app/cli/run_in_process.h"
 #include "app/window/gbk.h"
 
 namespace dsr {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliOutcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-CliOutcome RunWith(const std::vector<std::string>& args) {
-  CliOutcome run;
-  CliIo io;
-  io.out = [&run](std::string_view t) { run.out += t; };
-  io.err = [&run](std::string_view t) { run.err += t; };
-  io.sleep = [](double) {};
-  run.code = RunCli(args, io);
-  return run;
-}
 
 // One kept reading: per rating its score and rater count, "" for a rating
 // that was not read (the account's failure is then the first such line).

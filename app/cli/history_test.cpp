@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "announce/addresses.h"
-#include "app/cli/run.h"
+#include "app/cli/run_in_process.h"
 #include "app/window/gbk.h"
 #include "ratings/addresses.h"
 #include "ratings/query.h"
@@ -31,22 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string U(std::string_view gbk) { return GbkToUtf8(gbk); }
-
-struct CliOutcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-CliOutcome RunWith(const std::vector<std::string>& args) {
-  CliOutcome run;
-  CliIo io;
-  io.out = [&run](std::string_view t) { run.out += t; };
-  io.err = [&run](std::string_view t) { run.err += t; };
-  io.sleep = [](double) {};
-  run.code = RunCli(args, io);
-  return run;
-}
 
 std::string Bytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

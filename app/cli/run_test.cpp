@@ -10,6 +10,7 @@
 
 #include "announce/addresses.h"
 #include "app/cli/output.h"
+#include "app/cli/run_in_process.h"
 #include "app/window/gbk.h"
 #include "ratings/addresses.h"
 #include "tools/simulator_site.h"
@@ -20,24 +21,6 @@ namespace dsr {
 namespace {
 
 std::string U(std::string_view gbk) { return GbkToUtf8(gbk); }
-
-struct CliOutcome {
-  int code = -1;
-  std::string out;
-  std::string err;
-  std::vector<double> sleeps;
-};
-
-CliOutcome RunWith(std::vector<std::string> args, bool errIsTerminal = false) {
-  CliOutcome run;
-  CliIo io;
-  io.out = [&run](std::string_view t) { run.out += t; };
-  io.err = [&run](std::string_view t) { run.err += t; };
-  io.errIsTerminal = errIsTerminal;
-  io.sleep = [&run](double s) { run.sleeps.push_back(s); };
-  run.code = RunCli(args, io);
-  return run;
-}
 
 std::vector<std::string> Lines(std::string_view text, std::string_view end = "\n") {
   std::vector<std::string> lines;
