@@ -100,33 +100,26 @@ struct Request {
   ~Request();
 };
 
-// The multi handle kept between two requests: at most one, since requests
-// nest only while the window's events run inside a fetch.
-struct IdleMulti {
-  CURLM* multi = nullptr;
-  IdleMulti() = default;
-  IdleMulti(const IdleMulti&) = delete;
-  IdleMulti& operator=(const IdleMulti&) = delete;
-  ~IdleMulti() {
-    if (multi) curl_multi_cleanup(multi);
-  }
-};
-
-IdleMulti& Idle() {
-  static IdleMulti idle;
+// The multi handle kept between two requests: one is enough, since requests
+// follow one another and nest only while the window's events run inside a
+// fetch. It lives as long as the process (like the cookie store), so that a
+// request still open when the process ends, whose record the handle table
+// then destroys, can give its multi handle back at any moment.
+CURLM*& IdleMulti() {
+  static CURLM* idle = nullptr;
   return idle;
 }
 
 CURLM* TakeMulti() {
-  if (CURLM* kept = std::exchange(Idle().multi, nullptr)) return kept;
+  if (CURLM* kept = std::exchange(IdleMulti(), nullptr)) return kept;
   return curl_multi_init();
 }
 
 // A multi handle that drives nothing any more: kept when none is, else
 // cleaned up.
 void GiveBackMulti(CURLM* multi) {
-  if (!Idle().multi) {
-    Idle().multi = multi;
+  if (!IdleMulti()) {
+    IdleMulti() = multi;
   } else {
     curl_multi_cleanup(multi);
   }
