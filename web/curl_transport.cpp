@@ -6,7 +6,10 @@
 // the transfer has ended, and each `read` drives it only until some bytes are
 // waiting or the body has ended. A request started while another one waits
 // between two reads therefore runs on its own and leaves the other intact.
-// Handles live in a table and are used on the window thread only.
+// A multi handle whose request has ended is kept for the next request (it
+// costs more to make than the transfer it drives); each request still has a
+// connection and a name lookup of its own. Handles live in a table and are
+// used on the window thread only.
 #include "web/curl_transport.h"
 
 #include <curl/curl.h>
@@ -94,14 +97,46 @@ struct Request {
   Request() = default;
   Request(const Request&) = delete;
   Request& operator=(const Request&) = delete;
-  ~Request() {
-    if (multi && easy) curl_multi_remove_handle(multi, easy);
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
-    curl_slist_free_all(headerList);
-    curl_slist_free_all(connectTo);
-  }
+  ~Request();
 };
+
+// The multi handle kept between two requests: one is enough, since requests
+// follow one another and nest only while the window's events run inside a
+// fetch. It lives as long as the process (like the cookie store), so that a
+// request still open when the process ends, whose record the handle table
+// then destroys, can give its multi handle back at any moment.
+CURLM*& IdleMulti() {
+  static CURLM* idle = nullptr;
+  return idle;
+}
+
+CURLM* TakeMulti() {
+  if (CURLM* kept = std::exchange(IdleMulti(), nullptr)) return kept;
+  return curl_multi_init();
+}
+
+// A multi handle that drives nothing any more: kept when none is, else
+// cleaned up.
+void GiveBackMulti(CURLM* multi) {
+  if (!IdleMulti()) {
+    IdleMulti() = multi;
+  } else {
+    curl_multi_cleanup(multi);
+  }
+}
+
+Request::~Request() {
+  if (multi && easy) {
+    // Detached, the multi handle drives nothing and holds no connection.
+    if (curl_multi_remove_handle(multi, easy) == CURLM_OK) {
+      GiveBackMulti(std::exchange(multi, nullptr));
+    }
+  }
+  if (easy) curl_easy_cleanup(easy);
+  if (multi) curl_multi_cleanup(multi);
+  curl_slist_free_all(headerList);
+  curl_slist_free_all(connectTo);
+}
 
 using Entry = std::variant<Root, Connection, std::unique_ptr<Request>>;
 
@@ -310,6 +345,10 @@ void SetTransferOptions(Request& r) {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 60L);
+  // The multi handle outlives the request (TakeMulti): its connection is
+  // closed once the response is in, and its name is looked up afresh.
+  curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(e, CURLOPT_DNS_CACHE_TIMEOUT, 0L);
   r.limits = Limits();
   r.start = r.lastProgress = Clock::now();
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
@@ -354,7 +393,7 @@ bool Send(InternetHandle handle, std::string_view headers, std::string_view body
   if (!r || r->sent) return false;
   r->sent = true;
   r->easy = curl_easy_init();
-  r->multi = curl_multi_init();
+  r->multi = TakeMulti();
   if (!r->easy || !r->multi) {
     r->done = true;
     r->result = CURLE_FAILED_INIT;

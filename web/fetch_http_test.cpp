@@ -29,6 +29,7 @@ struct Seen {
   std::string target;  // as sent, not decoded
   httplib::Headers headers;
   std::string body;
+  int remotePort = 0;  // the client's end of the connection
 
   std::size_t Count(const std::string& name) const { return headers.count(name); }
   std::string Header(const std::string& name) const {
@@ -57,7 +58,7 @@ struct LocalServer {
     auto recorded = [this, handler](const httplib::Request& req, httplib::Response& res) {
       {
         std::lock_guard<std::mutex> lock(mutex);
-        seen.push_back({req.method, req.target, req.headers, req.body});
+        seen.push_back({req.method, req.target, req.headers, req.body, req.remote_port});
       }
       handler(req, res);
     };
@@ -305,6 +306,34 @@ TEST_F(FetchHttpTest, LocalRouteRulesCatchTheConnectionOfTheirAddress) {
     SetCurlConnectTo({LocalRouteRule(address, server.port)});
     EXPECT_EQ(FetchPageText(address), "page");
   }
+}
+
+TEST_F(FetchHttpTest, EachRequestComesOnAConnectionOfItsOwn) {
+  // The server would keep a connection open for the next request; the
+  // transport closes each once its response is in, a failed one included.
+  server.On("/page", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("page " + req.method, "text/plain");
+  });
+  server.On("/stalls", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider(
+        "text/plain", [sent = false](std::size_t, httplib::DataSink& sink) mutable {
+          if (sent) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+          sent = true;
+          return sink.write("z", 1);
+        });
+  });
+  server.Start();
+  EXPECT_EQ(AsString(Fetch(server.Address("/page"))), "page GET");
+  SetCurlTimeLimits(500, 60000);
+  EXPECT_EQ(AsString(Fetch(server.Address("/stalls"))), "z");
+  SetCurlTimeLimits();
+  EXPECT_EQ(AsString(Fetch(server.Address("/page"), "POST", "a=1")), "page POST");
+  EXPECT_EQ(AsString(Fetch(server.Address("/page"))), "page GET");
+  std::vector<int> ports;
+  for (const Seen& s : server.Requests()) ports.push_back(s.remotePort);
+  ASSERT_EQ(ports.size(), 4u);
+  std::sort(ports.begin(), ports.end());
+  EXPECT_EQ(std::adjacent_find(ports.begin(), ports.end()), ports.end());
 }
 
 TEST_F(FetchHttpTest, FetchStartedInsideAnotherRunsToItsEnd) {

@@ -5,11 +5,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "app/window/gbk.h"
 #include "text/numbers.h"
@@ -130,10 +133,27 @@ bool Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-// Binds `text` (GBK) as UTF-8, NULL when empty.
-void BindText(sqlite3_stmt* s, int& at, std::string_view gbk) {
+// The UTF-8 texts of the row being added, kept until it is in: every text
+// is bound without a copy (SQLITE_STATIC), so what a binding points to must
+// outlive the statement's step. The room is set aside before the first text,
+// so that no text moves once bound.
+struct RowTexts {
+  static constexpr std::size_t kRoom = 1 + kDsrDimensions.size() * 9;  // BindText calls per row
+  std::vector<std::string> utf8;
+  RowTexts() { utf8.reserve(kRoom); }
+};
+
+// Binds `text` (GBK) as UTF-8, NULL when empty. ASCII is the same bytes in
+// both and is bound where it lies.
+void BindText(sqlite3_stmt* s, int& at, std::string_view gbk, RowTexts& texts) {
   if (gbk.empty()) {
     sqlite3_bind_null(s, at++);
+  } else if (std::all_of(gbk.begin(), gbk.end(),
+                         [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    sqlite3_bind_text(s, at++, gbk.data(), static_cast<int>(gbk.size()), SQLITE_STATIC);
+  } else if (texts.utf8.size() < texts.utf8.capacity()) {
+    const std::string& utf8 = texts.utf8.emplace_back(GbkToUtf8(gbk));
+    sqlite3_bind_text(s, at++, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
   } else {
     const std::string utf8 = GbkToUtf8(gbk);
     sqlite3_bind_text(s, at++, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
@@ -236,19 +256,38 @@ const std::string& InsertSql() {
   return sql;
 }
 
-// The connection's statement of InsertSql: prepared on its first reading and
-// kept with the connection for the next ones (parsing it costs more than
-// adding the row); HistoryCloser finalizes it. Null with `rc` when it cannot
-// be prepared.
-sqlite3_stmt* InsertStatement(sqlite3* db, int& rc) {
+// The connection's statement of `sql`: prepared on its first use and kept
+// with the connection for the next readings (parsing a statement costs more
+// than running it, even for adding a row); HistoryCloser finalizes it. Null
+// with `rc` when it cannot be prepared.
+sqlite3_stmt* KeptStatement(sqlite3* db, const std::string& sql, int& rc) {
   rc = SQLITE_OK;
   for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr;
        s = sqlite3_next_stmt(db, s)) {
-    if (InsertSql() == sqlite3_sql(s)) return s;
+    if (sql == sqlite3_sql(s)) return s;
   }
   sqlite3_stmt* s = nullptr;
-  rc = sqlite3_prepare_v3(db, InsertSql().c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   return rc == SQLITE_OK ? s : nullptr;
+}
+
+sqlite3_stmt* InsertStatement(sqlite3* db, int& rc) { return KeptStatement(db, InsertSql(), rc); }
+
+// Runs the kept statement of `sql` (one without rows, such as BEGIN or
+// COMMIT) and resets it for its next use: an empty text when it ran to its
+// end, else why not.
+std::string RunKept(sqlite3* db, const std::string& sql) {
+  int rc = SQLITE_OK;
+  sqlite3_stmt* s = KeptStatement(db, sql, rc);
+  if (s) rc = sqlite3_step(s);
+  std::string why = rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+  if (s) sqlite3_reset(s);
+  return why;
+}
+
+const std::string& BeginSql() {
+  static const std::string sql = "BEGIN IMMEDIATE";
+  return sql;
 }
 
 // Binds one reading to the statement of InsertSql and runs it; SQLITE_OK
@@ -256,42 +295,46 @@ sqlite3_stmt* InsertStatement(sqlite3* db, int& rc) {
 // next reading either way.
 int InsertReading(sqlite3_stmt* st, std::string_view utcTime, const CliAccountResult& result) {
   int at = 1;
-  sqlite3_bind_text(st, at++, utcTime.data(), static_cast<int>(utcTime.size()), SQLITE_TRANSIENT);
+  RowTexts texts;
+  sqlite3_bind_text(st, at++, utcTime.data(), static_cast<int>(utcTime.size()), SQLITE_STATIC);
   sqlite3_bind_text(st, at++, result.account.data(), static_cast<int>(result.account.size()),
-                    SQLITE_TRANSIENT);
-  BindText(st, at, result.failure);
+                    SQLITE_STATIC);
+  BindText(st, at, result.failure, texts);
   for (std::size_t i = 0; i < result.ratings.size(); ++i) {
     const CliRating& r = result.ratings[i];
-    BindText(st, at, r.reading.score);
+    BindText(st, at, r.reading.score, texts);
     BindNumber(st, at, r.reading.score, false);
-    BindText(st, at, r.reading.raterCount);
+    BindText(st, at, r.reading.raterCount, texts);
     BindNumber(st, at, r.reading.raterCount, true);
-    BindText(st, at, DirectionText(r.reading));
-    BindText(st, at, r.reading.percentage);
+    BindText(st, at, DirectionText(r.reading), texts);
+    BindText(st, at, r.reading.percentage, texts);
     std::string_view percentage = r.reading.percentage;
     if (percentage.ends_with('%')) percentage.remove_suffix(1);
     BindNumber(st, at, percentage, false);
-    BindText(st, at, r.target);
+    BindText(st, at, r.target, texts);
     if (r.needed) {
       sqlite3_bind_int64(st, at++, *r.needed);
     } else {
       sqlite3_bind_null(st, at++);
     }
-    BindText(st, at, r.reason);
-    BindText(st, at, result.ratingFailures[i]);
-    BindText(st, at, r.resultLine);
-    BindText(st, at, r.neededLine);
+    BindText(st, at, r.reason, texts);
+    BindText(st, at, result.ratingFailures[i], texts);
+    BindText(st, at, r.resultLine, texts);
+    BindText(st, at, r.neededLine, texts);
   }
   const int rc = sqlite3_step(st);
   sqlite3_reset(st);
+  // Nothing is left pointing at the texts of this row.
+  sqlite3_clear_bindings(st);
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 // Ends the transaction: committed when `rc` is SQLITE_OK and the commit
 // goes through (an empty text), else rolled back with why.
 std::string Commit(sqlite3* db, int rc) {
-  if (rc == SQLITE_OK && Exec(db, "COMMIT")) return {};
-  std::string why = sqlite3_errmsg(db);
+  static const std::string commit = "COMMIT";
+  std::string why = rc == SQLITE_OK ? RunKept(db, commit) : std::string(sqlite3_errmsg(db));
+  if (why.empty()) return {};
   Exec(db, "ROLLBACK");
   return why;
 }
@@ -299,7 +342,7 @@ std::string Commit(sqlite3* db, int rc) {
 }  // namespace
 
 void HistoryCloser::operator()(sqlite3* db) const {
-  // The statements kept with the connection (InsertStatement).
+  // The statements kept with the connection (KeptStatement).
   while (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr)) sqlite3_finalize(s);
   sqlite3_close_v2(db);
 }
@@ -393,8 +436,7 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
 
 std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccountResult& result,
                           PreviousReading* previous) {
-  if (!Exec(db, "BEGIN IMMEDIATE")) {
-    std::string why = sqlite3_errmsg(db);
+  if (std::string why = RunKept(db, BeginSql()); !why.empty()) {
     if (previous) *previous = ReadPreviousReading(db, result.account, utcTime);
     return why;
   }
@@ -406,7 +448,7 @@ std::string AppendReading(sqlite3* db, std::string_view utcTime, const CliAccoun
 }
 
 std::string AppendReadings(sqlite3* db, std::span<const HistoryRow> rows) {
-  if (!Exec(db, "BEGIN IMMEDIATE")) return sqlite3_errmsg(db);
+  if (std::string why = RunKept(db, BeginSql()); !why.empty()) return why;
   int rc = SQLITE_OK;
   sqlite3_stmt* s = InsertStatement(db, rc);
   for (std::size_t i = 0; i < rows.size() && rc == SQLITE_OK; ++i) {
