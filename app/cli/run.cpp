@@ -52,19 +52,32 @@ CliAccountResult QueryAccount(const std::string& account,
   return result;
 }
 
-// The history command: the kept readings that `o` asks for, oldest first.
-int ListHistory(const CliOptions& o, const CliIo& io) {
+// The kept readings of `accounts` (all when empty) in the range `o` asks
+// for, oldest first, read into `rows`. Returns kCliAllRead, or the exit code
+// of a file that cannot be opened or read, with its message written.
+int ReadKept(const CliOptions& o, const CliIo& io, const std::vector<std::string>& accounts,
+             std::vector<HistoryRow>& rows) {
   const HistoryFile file = OpenHistory(o.historyFile, false);
   if (file.status != HistoryOpen::Ready) {
     io.err("dsrscope-cli: " + file.message + "\n");
     return file.status == HistoryOpen::Unwritable ? kCliSomeFailed : kCliUsageError;
   }
   HistoryQuery query;
-  for (const std::string& a : o.accounts) query.accounts.push_back(AsQueried(a));
+  for (const std::string& a : accounts) query.accounts.push_back(AsQueried(a));
   query.since = o.since;
   query.until = o.until;
-  std::vector<HistoryRow> rows;
   const std::string error = ReadHistory(file.db.get(), query, rows);
+  if (error.empty()) return kCliAllRead;
+  io.err("dsrscope-cli: cannot read " + o.historyFile + ": " + error + "\n");
+  return kCliSomeFailed;
+}
+
+// The history command: the kept readings that `o` asks for, oldest first
+// (those read before a fault too).
+int ListHistory(const CliOptions& o, const CliIo& io) {
+  std::vector<HistoryRow> rows;
+  const int code = ReadKept(o, io, o.accounts, rows);
+  if (code != kCliAllRead && rows.empty()) return code;
   if (o.format == CliFormat::Csv) {
     io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHistoryHeader()}));
   }
@@ -81,37 +94,26 @@ int ListHistory(const CliOptions& o, const CliIo& io) {
         break;
     }
   }
-  if (error.empty()) return kCliAllRead;
-  io.err("dsrscope-cli: cannot read " + o.historyFile + ": " + error + "\n");
-  return kCliSomeFailed;
+  return code;
 }
 
 // The history command with --chart: the account's kept readings drawn into
 // the chart file. No readings in the range draw nothing.
 int DrawHistoryChart(const CliOptions& o, const CliIo& io) {
-  const HistoryFile file = OpenHistory(o.historyFile, false);
-  if (file.status != HistoryOpen::Ready) {
-    io.err("dsrscope-cli: " + file.message + "\n");
-    return file.status == HistoryOpen::Unwritable ? kCliSomeFailed : kCliUsageError;
-  }
-  HistoryQuery query;
-  query.accounts.push_back(AsQueried(o.accounts.front()));
-  query.since = o.since;
-  query.until = o.until;
+  const std::string account = AsQueried(o.accounts.front());
   std::vector<HistoryRow> rows;
-  if (const std::string error = ReadHistory(file.db.get(), query, rows); !error.empty()) {
-    io.err("dsrscope-cli: cannot read " + o.historyFile + ": " + error + "\n");
-    return kCliSomeFailed;
+  if (const int code = ReadKept(o, io, {o.accounts.front()}, rows); code != kCliAllRead) {
+    return code;
   }
   if (rows.empty()) {
     std::string range;
     if (!o.since.empty()) range += " from " + o.since;
     if (!o.until.empty()) range += " up to " + o.until;
-    io.err(Join({"dsrscope-cli: ", o.historyFile, " keeps no reading of ", query.accounts.front(),
-                 range, "; no chart is written\n"}));
+    io.err(Join({"dsrscope-cli: ", o.historyFile, " keeps no reading of ", account, range,
+                 "; no chart is written\n"}));
     return kCliSomeFailed;
   }
-  const ChartLayout layout = LayOutChart(query.accounts.front(), rows);
+  const ChartLayout layout = LayOutChart(account, rows);
   if (const std::string error = DrawChart(layout, o.chart, ChartFormatOf(o.chart).value());
       !error.empty()) {
     io.err("dsrscope-cli: " + error + "\n");
