@@ -1,7 +1,6 @@
-// The history chart painted with QPainter into QSvgGenerator or a QImage,
-// on Qt's offscreen platform, and saved through QSaveFile.
-#include "app/cli/chart.h"
-
+// The chart module, dsrscope-chart.so: the history chart painted with
+// QPainter into QSvgGenerator or a QImage, on Qt's offscreen platform, and
+// saved through QSaveFile. Its one exported symbol is the entry point.
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
@@ -15,6 +14,9 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <optional>
+#include <type_traits>
+
+#include "app/cli/chart_module.h"
 
 namespace dsr {
 namespace {
@@ -169,9 +171,7 @@ std::string Failure(const std::string& path, const QString& why) {
   return "cannot write the chart " + path + ": " + why.toStdString();
 }
 
-}  // namespace
-
-std::string DrawChart(const ChartLayout& layout, const std::string& path, ChartFormat format) {
+std::string Draw(const ChartLayout& layout, const std::string& path, ChartFormat format) {
   const OffscreenGui gui;
   QSaveFile file(QFile::decodeName(path.c_str()));
   if (!file.open(QIODevice::WriteOnly)) return Failure(path, file.errorString());
@@ -200,4 +200,19 @@ std::string DrawChart(const ChartLayout& layout, const std::string& path, ChartF
   return {};
 }
 
+}  // namespace
 }  // namespace dsr
+
+extern "C" __attribute__((visibility("default"))) int dsr_chart_draw(unsigned version,
+                                                                     std::size_t layoutSize,
+                                                                     const dsr::ChartLayout* layout,
+                                                                     const char* path, int format,
+                                                                     std::string* error) {
+  static_assert(std::is_same_v<decltype(dsr_chart_draw), dsr::ChartEntry>);
+  if (version != dsr::kChartModuleVersion || layoutSize != sizeof(dsr::ChartLayout)) {
+    *error = "cannot draw charts: the chart module belongs to another build of dsrscope-cli";
+    return 1;
+  }
+  *error = dsr::Draw(*layout, path, static_cast<dsr::ChartFormat>(format));
+  return error->empty() ? 0 : 1;
+}

@@ -239,21 +239,6 @@ ChartScale RoundScale(double least, double most, double minStep, double minSpan,
   return scale;
 }
 
-std::vector<std::vector<ChartPoint>> ChartRuns(std::span<const std::optional<ChartPoint>> points) {
-  std::vector<std::vector<ChartPoint>> runs;
-  bool open = false;
-  for (const std::optional<ChartPoint>& p : points) {
-    if (!p) {
-      open = false;
-      continue;
-    }
-    if (!open) runs.emplace_back();
-    runs.back().push_back(*p);
-    open = true;
-  }
-  return runs;
-}
-
 std::optional<std::int64_t> ChartSeconds(std::string_view utcTime) {
   const std::optional<std::string> t = HistoryTime(utcTime);
   if (!t || *t != utcTime) return std::nullopt;

@@ -3,6 +3,7 @@
 // at the readings' places (each rating in its own colour, nothing across a
 // failed reading), and the cases where no chart is written.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 #include "app/cli/chart_layout.h"
 #include "app/cli/history.h"
@@ -312,6 +314,43 @@ TEST_F(Chart, WritesNothingWithoutReadingsOrWhereTheFileCannotBeWritten) {
   { std::ofstream(out) << "old"; }
   ASSERT_EQ(Draw(out).code, kCliAllRead);
   EXPECT_GT(fs::file_size(out), 1000u);
+}
+
+// dsrscope-cli copied where its chart module is missing or is no module:
+// it says it cannot draw charts, why, fails and writes nothing.
+TEST_F(Chart, WithoutAWorkingChartModuleSaysSoAndWritesNothing) {
+  const struct {
+    const char* name;
+    const char* module;   // the file at the module's place; nullptr for none
+    std::string message;  // a part of it
+  } cases[] = {
+      {"missing", nullptr, "No such file or directory"},
+      {"broken", "not a module", "dsrscope-chart.so"},
+  };
+  for (const auto& c : cases) {
+    const fs::path root = dir_ / c.name;
+    fs::create_directories(root / "bin");
+    fs::create_directories(root / "charts");
+    fs::copy_file(DSR_CLI_PROGRAM, root / "bin" / "dsrscope-cli");
+    if (c.module != nullptr) {
+      fs::create_directories(root / "lib" / "dsrscope");
+      std::ofstream(root / "lib" / "dsrscope" / "dsrscope-chart.so") << c.module;
+    }
+    const fs::path err = root / "err.txt";
+    const std::string command = "'" + (root / "bin" / "dsrscope-cli").string() +
+                                "' history --history '" + history_.string() + "' --chart '" +
+                                (root / "charts" / "chart.svg").string() + "' chart_shop 2>'" +
+                                err.string() + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.name;
+    EXPECT_EQ(WEXITSTATUS(status), kCliSomeFailed) << c.name;
+    std::stringstream text;
+    text << std::ifstream(err).rdbuf();
+    EXPECT_TRUE(text.str().starts_with("dsrscope-cli: cannot draw charts: "))
+        << c.name << ": " << text.str();
+    EXPECT_NE(text.str().find(c.message), std::string::npos) << c.name << ": " << text.str();
+    EXPECT_TRUE(fs::is_empty(root / "charts")) << c.name;
+  }
 }
 
 }  // namespace
