@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the Debian package that tools/package.sh built: lintian (no error or warning),
 # the desktop entry and AppStream validators, the manual pages, the installed
-# layout, that it depends on every package whose libraries dsrscope-cli links
-# or loads, and dsrscope-cli run from the unpacked package against the
+# layout, that it depends on every package whose libraries dsrscope-cli or its
+# chart module link or load, that dsrscope-cli itself links no Qt library, and
+# dsrscope-cli run from the unpacked package against the
 # simulator of the same release build, keeping a history and drawing its
 # chart.
 #
@@ -34,6 +35,7 @@ done
 echo "== layout"
 expected='./usr/bin/dsrscope
 ./usr/bin/dsrscope-cli
+./usr/lib/x86_64-linux-gnu/dsrscope/dsrscope-chart.so
 ./usr/share/applications/example.vrenlo.dsrscope.desktop
 ./usr/share/doc/dsrscope/changelog.gz
 ./usr/share/doc/dsrscope/copyright
@@ -50,16 +52,23 @@ if [[ "$files" != "$expected" ]]; then
   exit 1
 fi
 dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {bad=1; print} END {exit bad}'
-file "$root/usr/bin/dsrscope-cli" | grep -q 'stripped' && ! file "$root/usr/bin/dsrscope-cli" | grep -q 'not stripped'
+cli=$root/usr/bin/dsrscope-cli
+chart=$root/usr/lib/x86_64-linux-gnu/dsrscope/dsrscope-chart.so
+for elf in "$cli" "$chart"; do
+  file "$elf" | grep -q 'stripped' && ! file "$elf" | grep -q 'not stripped' || die "$elf is not stripped"
+done
 
-echo "== dependencies of dsrscope-cli"
-# The package of each library the program links, and of the offscreen
-# platform plugin that its chart loads at run time, must be in Depends.
+echo "== dependencies of dsrscope-cli and its chart module"
+# dsrscope-cli loads Qt only through the chart module, when it draws a chart.
+! objdump -p "$cli" | grep -q 'NEEDED.*libQt' || die "dsrscope-cli links a Qt library"
+# The package of each library the program and the module link, and of the
+# offscreen platform plugin that the chart loads at run time, must be in
+# Depends.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "$depends"
 depended=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//')
 libraries=()
-for soname in $(objdump -p "$root/usr/bin/dsrscope-cli" | awk '$1 == "NEEDED" {print $2}'); do
+for soname in $(objdump -p "$cli" "$chart" | awk '$1 == "NEEDED" {print $2}' | sort -u); do
   libraries+=("$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64/ && !p {p = $NF} END {print p}')")
 done
 libraries+=("$(qtpaths6 --query QT_INSTALL_PLUGINS)/platforms/libqoffscreen.so")
@@ -76,7 +85,7 @@ package_of() {
   die "no package ships $1"
 }
 for library in "${libraries[@]}"; do
-  [[ -n "$library" ]] || die "a library of dsrscope-cli was not found"
+  [[ -n "$library" ]] || die "a library of dsrscope-cli or its chart module was not found"
   package=$(package_of "$library")
   grep -qxF "$package" <<<"$depended" ||
     die "$library comes from $package, which the package does not depend on"

@@ -45,7 +45,7 @@ LoadedModule Load() {
 }  // namespace
 
 std::string ChartModulePath(const std::string& exe) {
-  return (std::filesystem::path(exe).parent_path() / kChartModuleFolder / kChartModuleFile)
+  return (std::filesystem::path(exe).parent_path() / ".." / DSR_CHART_MODULE_DIR / kChartModuleFile)
       .lexically_normal()
       .string();
 }

@@ -14,10 +14,8 @@ namespace dsr {
 // Raised whenever ChartLayout or the entry point's meaning changes.
 inline constexpr unsigned kChartModuleVersion = 1;
 
-// The module's file, and where it lies from the program's folder (the build
-// tree and the installed package alike: bin/ and lib/dsrscope/).
+// The module's file name.
 inline constexpr char kChartModuleFile[] = "dsrscope-chart.so";
-inline constexpr char kChartModuleFolder[] = "../lib/dsrscope";
 
 // The module's one entry point, by this name: draws *layout into `path` as
 // `format` (a ChartFormat) says. Returns 0 on success, else 1 with why not
@@ -28,8 +26,9 @@ using ChartEntry = int(unsigned version, std::size_t layoutSize, const ChartLayo
                        const char* path, int format, std::string* error);
 }
 
-// The module's path for the program at `exe`: in the folder above, under
-// lib/dsrscope.
+// The module's path for the program at `exe`: in the folder above, under the
+// module's private folder (the build tree and the installed package alike:
+// bin/dsrscope-cli and lib/<triplet>/dsrscope/).
 std::string ChartModulePath(const std::string& exe);
 
 }  // namespace dsr

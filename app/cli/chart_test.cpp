@@ -333,8 +333,8 @@ TEST_F(Chart, WithoutAWorkingChartModuleSaysSoAndWritesNothing) {
     fs::create_directories(root / "charts");
     fs::copy_file(DSR_CLI_PROGRAM, root / "bin" / "dsrscope-cli");
     if (c.module != nullptr) {
-      fs::create_directories(root / "lib" / "dsrscope");
-      std::ofstream(root / "lib" / "dsrscope" / "dsrscope-chart.so") << c.module;
+      fs::create_directories(root / DSR_CHART_MODULE_DIR);
+      std::ofstream(root / DSR_CHART_MODULE_DIR / "dsrscope-chart.so") << c.module;
     }
     const fs::path err = root / "err.txt";
     const std::string command = "'" + (root / "bin" / "dsrscope-cli").string() +
