@@ -64,8 +64,14 @@ Text EncodeAnnouncementPayload(const AnnouncementRecord& record) {
   return payload;
 }
 
-void CheckAnnouncement() {
-  const AnnouncementRecord r = ReadAnnouncement(FetchPageText(kAnnouncementAddress));
+std::optional<AnnouncementRecord> FetchAnnouncement(std::string_view address) {
+  if (address.empty()) return std::nullopt;
+  return ReadAnnouncement(FetchPageText(address));
+}
+
+std::string_view AnnouncementAddress() { return kAnnouncementAddress; }
+
+void ActOnAnnouncement(const AnnouncementRecord& r) {
   if (!TextEquals(r.status, "0")) {
     ShowMessageBox(r.notice.empty() ? kAnnouncementUnreadable : std::string_view(r.notice));
     EndProgram();
@@ -74,6 +80,10 @@ void CheckAnnouncement() {
     SetLabelVisible(Control::标签20, true);
     SetLabelCaption(Control::标签20, r.adContent);
   }
+}
+
+void CheckAnnouncement() {
+  if (const auto record = FetchAnnouncement(kAnnouncementAddress)) ActOnAnnouncement(*record);
 }
 
 }  // namespace dsr

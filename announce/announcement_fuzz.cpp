@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dsr::UseWindowOperations(window.Operations());
   bool ended = false;
   try {
-    dsr::CheckAnnouncement();
+    dsr::ActOnAnnouncement(dsr::FetchAnnouncement("http://notice.dsrscope.test/a.html").value());
   } catch (const dsr::ProgramEnded&) {
     ended = true;
   }

@@ -151,7 +151,27 @@ Outcome RunCheckAnnouncement() {
   return o;
 }
 
+// The handler's tests over the network need this build's page.
+#define SKIP_WITHOUT_ANNOUNCEMENT_PAGE()                                 \
+  if (kAnnouncementAddress.empty()) {                                    \
+    GTEST_SKIP() << "this build reads no announcement (no page is set)"; \
+  }
+
+TEST(CheckAnnouncement, WithoutAPageAsksNothingAndLeavesTheWindowAsItWas) {
+  LocalSite site;
+  site.Serve("/", Marked(Hex("软件状态=2&软件提示=停用&")));
+  EXPECT_EQ(FetchAnnouncement(""), std::nullopt);
+  if (kAnnouncementAddress.empty()) {
+    const Outcome o = RunCheckAnnouncement();
+    EXPECT_FALSE(o.ended);
+    EXPECT_THAT(o.messages, ::testing::IsEmpty());
+    EXPECT_FALSE(o.adShown);
+  }
+  EXPECT_THAT(site.Received(), ::testing::IsEmpty());
+}
+
 TEST(CheckAnnouncement, FetchesTheConfiguredPageOnceWithAGet) {
+  SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
   LocalSite site;
   const std::string path = UrlObjectPath(kAnnouncementAddress);
   site.Serve(path, Marked(kWorked1));
@@ -164,6 +184,7 @@ TEST(CheckAnnouncement, FetchesTheConfiguredPageOnceWithAGet) {
 }
 
 TEST(CheckAnnouncement, ActsOnEachOutcome) {
+  SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
   const std::string unreadable(kAnnouncementUnreadable);
   struct Case {
     const char* name;
@@ -206,6 +227,7 @@ TEST(CheckAnnouncement, ActsOnEachOutcome) {
 }
 
 TEST(CheckAnnouncement, EndsWithAClearTextWhenThePageCannotBeFetched) {
+  SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
   LocalSite site;
   site.RefuseConnections();
   const Outcome o = RunCheckAnnouncement();

@@ -301,7 +301,8 @@ const char* CliUsageText() {
          "  --version                the version\n"
          "history lists the kept readings, oldest first, each with its time.\n"
          "Exit status: 0 every account read, 1 some failed, the history could not be\n"
-         "written, or the chart had no readings or could not be written, 2 usage error\n"
+         "written, the chart had no readings or could not be written, or the maker's\n"
+         "announcement could not be read, 2 usage error\n"
          "or a FILE that is not a history, 3 stopped by the maker's announcement, 4\n"
          "every account read and an alert written.\n";
 }

@@ -176,10 +176,18 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     ~Unbind() { UseWindowOperations(WindowOperations()); }
   } unbind;
 
-  try {
-    CheckAnnouncement();
-  } catch (const ProgramEnded&) {
-    return kCliStopped;
+  // A configured page that cannot be read is a failure of this run; only the
+  // maker's own record stops it.
+  if (const auto announcement = FetchAnnouncement(AnnouncementAddress())) {
+    if (*announcement == AnnouncementRecord{}) {
+      io.err(Join({GbkToUtf8(kAnnouncementUnreadable), " (", AnnouncementAddress(), ")\n"}));
+      return kCliSomeFailed;
+    }
+    try {
+      ActOnAnnouncement(*announcement);
+    } catch (const ProgramEnded&) {
+      return kCliStopped;
+    }
   }
   if (o.format == CliFormat::Text && window.VisibleOf(Control::标签20)) {
     io.out(GbkToUtf8(window.TextOf(Control::标签20)) + "\n");

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "announce/addresses.h"
+#include "announce/announcement.h"
 #include "app/cli/output.h"
 #include "app/cli/run_in_process.h"
 #include "app/window/gbk.h"
@@ -44,14 +45,18 @@ class CliRun : public testing::Test {
   SimulatorThread simulator_;
 };
 
-const std::string kAdLine = U("演示模式：数据来自本机的淘宝模拟站点，均为虚构。");
+// The simulator's advertisement line, which a text run shows first when the
+// build reads an announcement.
+const std::string kAdLine = kAnnouncementAddress.empty()
+                                ? std::string()
+                                : U("演示模式：数据来自本机的淘宝模拟站点，均为虚构。\n");
 
 TEST_F(CliRun, TextShowsTheWindowLinesOfEachAccount) {
   const CliOutcome run = RunWith({"vrenlo_shop", U("张记小铺")});
   EXPECT_EQ(run.code, kCliAllRead) << run.err;
   EXPECT_EQ(
       run.out,
-      kAdLine + "\n" +
+      kAdLine +
           U("vrenlo_shop\n"
             "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446\n"
             "卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670\n"
@@ -84,7 +89,7 @@ TEST_F(CliRun, JsonGivesOneObjectPerAccountAndNoAdLine) {
   // 88 ratings at 4.6 to 4.9: 88·0.3/0.1.
   EXPECT_NE(lines[1].find("\"target\":4.9,\"needed\":264,"), std::string::npos) << lines[1];
   EXPECT_TRUE(lines[2].starts_with(U("{\"account\":\"张记小铺\""))) << lines[2];
-  EXPECT_EQ(run.out.find(kAdLine), std::string::npos);
+  EXPECT_EQ(run.out.find(U("演示模式")), std::string::npos);
   EXPECT_EQ(run.sleeps, (std::vector<double>{1.0, 1.0}));
 }
 
@@ -152,7 +157,7 @@ TEST_F(CliRun, TextShowsTheFailureLinesAndSevenDigitCounts) {
   EXPECT_EQ(run.code, kCliSomeFailed);
   EXPECT_EQ(
       run.out,
-      kAdLine + "\n" +
+      kAdLine +
           U("bigmall_store\n"
             "宝贝与描述相符DSR当前值：4.82分--2345664人--高于同行业123.45%  "
             "所需5分单数：39876288\n"
@@ -196,9 +201,9 @@ TEST_F(CliRun, AFloorAddsTheOneStarCountsInEveryForm) {
   const std::vector<std::string> floor = {"--floor", "4.75", "vrenlo_shop"};
   const CliOutcome text = RunWith(floor);
   EXPECT_EQ(text.code, kCliAllRead) << text.err;
-  EXPECT_EQ(text.out,
-            kAdLine + "\n" +
-                U("vrenlo_shop\n"
+  EXPECT_EQ(
+      text.out,
+      kAdLine + U("vrenlo_shop\n"
                   "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446  "
                   "可承受1分单数：16\n"
                   "卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670  "
@@ -266,6 +271,7 @@ class CliStopped : public CliRun {
 };
 
 TEST_F(CliStopped, TheMakersStopEndsBeforeAnyQuery) {
+  if (kAnnouncementAddress.empty()) GTEST_SKIP() << "this build reads no announcement";
   for (const char* format : {"text", "json", "csv"}) {
     const CliOutcome run = RunWith({"--format", format, "vrenlo_shop", U("张记小铺")}, true);
     EXPECT_EQ(run.code, kCliStopped) << format;
@@ -273,6 +279,40 @@ TEST_F(CliStopped, TheMakersStopEndsBeforeAnyQuery) {
     // No progress line: no account was begun.
     EXPECT_EQ(run.err, U("请升级\n")) << format;
     EXPECT_TRUE(run.sleeps.empty());
+  }
+}
+
+// A configured page that cannot be read fails the run (exit 1), as no network
+// does; it is not the maker's stop (exit 3).
+class CliAnnouncementUnreadable : public CliRun {
+ protected:
+  CliAnnouncementUnreadable() : CliRun(WithoutRecord()) {}
+  static SimulatorOptions WithoutRecord() {
+    SimulatorOptions options;
+    options.announcement = {};  // the markers with nothing between them
+    return options;
+  }
+};
+
+TEST_F(CliAnnouncementUnreadable, FailsBeforeAnyQuery) {
+  if (kAnnouncementAddress.empty()) GTEST_SKIP() << "this build reads no announcement";
+  const std::string profile = "http://" + std::string(kProfileHost) + "/";
+  const std::string rating = "http://" + std::string(kRatingHost) + "/";
+  const std::string message = Join({U(kAnnouncementUnreadable), " (", kAnnouncementAddress, ")\n"});
+  struct Case {
+    const char* name;
+    int announcementPort;  // where the announcement's host is routed
+  };
+  // Nothing listens on port 1 of 127.0.0.1: a network that is down.
+  for (const Case& c :
+       {Case{"a page without the record", simulator_.Port()}, Case{"no answer at all", 1}}) {
+    SetCurlConnectTo({LocalRouteRule(profile, simulator_.Port()),
+                      LocalRouteRule(rating, simulator_.Port()),
+                      LocalRouteRule(kAnnouncementAddress, c.announcementPort)});
+    const CliOutcome run = RunWith({"--format", "json", "vrenlo_shop", U("张记小铺")}, true);
+    EXPECT_EQ(run.code, kCliSomeFailed) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, message) << c.name;
   }
 }
 

@@ -136,7 +136,7 @@ void MainWindow::RunBusy(void (*handler)()) {
 
 void MainWindow::ShowControls() {
   for (const ControlInfo& info : kControlTable) {
-    if (info.control != Control::标签20) Widget(info.control)->show();
+    if (ShownAtStart(info.control)) Widget(info.control)->show();
   }
 }
 

@@ -89,7 +89,7 @@ TEST(MainWindow, ControlsFollowTheControlTable) {
     SCOPED_TRACE(info.startText);
     EXPECT_EQ(c->parentWidget(), &w);
     EXPECT_EQ(c->geometry(), QRect(info.left, info.top, info.width, info.height));
-    EXPECT_EQ(!c->isHidden(), info.shown);
+    EXPECT_EQ(!c->isHidden(), ShownAtStart(info.control));
     EXPECT_EQ((c->focusPolicy() & Qt::TabFocus) != 0, info.focus);
     QString shown;
     if (auto* l = w.Label(info.control)) {
@@ -123,9 +123,7 @@ TEST(MainWindow, FixedFrameCentredOnFirstShow) {
   MainWindow& w = bound.window;
   EXPECT_FALSE(w.isVisible());
   const QString title = w.windowTitle();
-  EXPECT_TRUE(title.startsWith(Q(u"Kestrin Vrenlo出品（") + ShownText(kMakerForumHost) + Q(u") →")))
-      << title.toStdString();
-  EXPECT_TRUE(title.endsWith(Q(u") →") + ShownText(kMakerContact))) << title.toStdString();
+  EXPECT_EQ(title, ShownText(WindowCaption()));
   const Qt::WindowFlags flags = w.windowFlags();
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
@@ -352,6 +350,7 @@ TEST(MainWindow, EmptyAccountGivesTheMessageWithoutBusyCursor) {
 }
 
 TEST(MainWindow, Button3OpensTheForumOnEveryPressAndChangesNothing) {
+  if (!HasMakerForum()) GTEST_SKIP() << "this build names no forum: 按钮3 is hidden";
   BoundWindow bound;
   MainWindow& w = bound.window;
   std::vector<std::string> opened;

@@ -295,7 +295,7 @@ bool CreateMainWindow(MainWindow& w, HINSTANCE instance) {
 
 void ShowControls(MainWindow& w) {
   for (const ControlInfo& info : kControlTable) {
-    if (info.control != Control::标签20) ShowWindow(w.controls[IndexOf(info.control)], SW_SHOW);
+    if (ShownAtStart(info.control)) ShowWindow(w.controls[IndexOf(info.control)], SW_SHOW);
   }
 }
 

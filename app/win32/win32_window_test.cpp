@@ -85,7 +85,7 @@ TEST_F(Win32WindowTest, ControlsStandAtTheTablePlacesWithStartTextsAndStyles) {
     EXPECT_EQ(r.right - r.left, S(info.width));
     EXPECT_EQ(r.bottom - r.top, S(info.height));
     EXPECT_EQ(WindowText(c), ShownText(info.startText));
-    EXPECT_EQ(IsWindowVisible(c) != FALSE, info.shown);
+    EXPECT_EQ(IsWindowVisible(c) != FALSE, ShownAtStart(info.control));
     const LONG style = GetWindowLongW(c, GWL_STYLE);
     EXPECT_EQ((style & WS_TABSTOP) != 0, info.focus);
     switch (info.kind) {

@@ -100,7 +100,18 @@ inline constexpr int kWindowHeight = 227;
 // longest row caption inside their boxes.
 inline constexpr int kFontPixels = 11;
 
-// The caption: the maker's name, the forum host and the contact handle (GBK).
+// A caption: the maker's name, the forum host and the contact handle (GBK);
+// the maker's name alone when neither forum nor contact is given.
+Text CaptionOf(std::string_view forumHost, std::string_view contact);
+
+// This build's caption, with its forum and contact.
 Text WindowCaption();
+
+// Whether the build names a maker's forum for 按钮3 to open.
+bool HasMakerForum();
+
+// Whether `c` is shown once start-up has shown the controls: as the table
+// says, except 按钮3 in a build without a forum, which would open nothing.
+bool ShownAtStart(Control c);
 
 }  // namespace dsr

@@ -8,7 +8,7 @@ namespace dsr {
 HeadlessWindow::HeadlessWindow() {
   for (const ControlInfo& info : kControlTable) {
     TextOf(info.control) = Text(info.startText);
-    VisibleOf(info.control) = info.shown;
+    VisibleOf(info.control) = ShownAtStart(info.control);
   }
 }
 

@@ -24,7 +24,7 @@ struct HeadlessWindowTest : testing::Test {
 TEST_F(HeadlessWindowTest, StartsWithTheControlTable) {
   for (const ControlInfo& info : kControlTable) {
     EXPECT_EQ(window.TextOf(info.control), info.startText);
-    EXPECT_EQ(window.VisibleOf(info.control), info.shown);
+    EXPECT_EQ(window.VisibleOf(info.control), ShownAtStart(info.control));
   }
   EXPECT_EQ(ReadEditText(Control::编辑框1), "");
   EXPECT_EQ(ReadEditText(Control::编辑框2), "4.99");
@@ -90,6 +90,24 @@ TEST_F(HeadlessWindowTest, EndProgramThrowsAndLeavesLaterEventsWaiting) {
 
 // Unbinding leaves nothing of the window that was bound before: its texts are
 // no longer read, and no call reaches it.
+// A build names the maker's forum and contact, or neither: either way the
+// caption says nothing that the build does not give.
+TEST(WindowCaption, KeepsTheFormWithAForumAndIsTheMakerAloneWithout) {
+  struct Case {
+    std::string_view forum, contact, caption;
+  };
+  const Case cases[] = {
+      {"bbs.dsrscope.test", "QQ:1", "Kestrin Vrenlo出品（bbs.dsrscope.test) →QQ:1"},
+      {"127.0.0.1:18080", "", "Kestrin Vrenlo出品（127.0.0.1:18080) →"},
+      {"", "", "Kestrin Vrenlo出品"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CaptionOf(c.forum, c.contact), c.caption) << c.forum;
+  }
+  EXPECT_EQ(ShownAtStart(Control::按钮3), HasMakerForum());
+  EXPECT_FALSE(ShownAtStart(Control::标签20));
+}
+
 TEST(UnboundWindowOperations, ReadEmptyAndDoNothing) {
   HeadlessWindow window;
   window.TextOf(Control::编辑框2) = "4.99";

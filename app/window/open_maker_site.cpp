@@ -8,6 +8,9 @@
 
 namespace dsr {
 
-void OpenMakerSite() { OpenAddress("http://" + std::string(kMakerForumHost)); }
+void OpenMakerSite() {
+  if (kMakerForumHost.empty()) return;  // no forum: 按钮3 is never shown
+  OpenAddress("http://" + std::string(kMakerForumHost));
+}
 
 }  // namespace dsr

@@ -13,6 +13,7 @@ namespace dsr {
 namespace {
 
 TEST(OpenMakerSite, OpensTheForumHomePageEachPressAndChangesNothing) {
+  if (!HasMakerForum()) GTEST_SKIP() << "this build names no forum: 按钮3 is hidden";
   HeadlessWindow window;
   UseWindowOperations(window.Operations());
   const HeadlessWindow before = window;
