@@ -30,16 +30,9 @@ for ((i = 0; i < count; i++)); do echo "${seeded[i % ${#seeded[@]}]}"; done >"$w
 
 start_server "$port" "the simulator" build/release/tools/dsrscope-simulator --port "$port"
 
-# The configured hosts (HOST or HOST:PORT) routed to the simulator.
-cache() { sed -n "s/^$1:[A-Z]*=//p" build/release/CMakeCache.txt; }
-profile_host=$(cache DSR_PROFILE_HOST)
-rating_host=$(cache DSR_RATING_HOST)
-announcement_host=$(cache DSR_ANNOUNCEMENT_ADDRESS | sed 's|^http://||; s|/.*||')
-routes=()
-for host in "$profile_host" "$rating_host" "$announcement_host"; do
-  [[ "$host" == *:* ]] || host=$host:80
-  routes+=(--connect-to "$host:127.0.0.1:$port")
-done
+simulator_routes build/release "$port"
+profile_host=$(_lib_cached build/release/CMakeCache.txt DSR_PROFILE_HOST)
+rating_host=$(_lib_cached build/release/CMakeCache.txt DSR_RATING_HOST)
 
 # One run: CPU seconds (user + system), wall seconds and peak RSS in KiB,
 # appended to NAME.cpu, NAME.wall and NAME.rss. The shell's `time` gives the

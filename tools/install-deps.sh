@@ -30,7 +30,8 @@ case "$task" in
   demo) packages=("${programs[@]}" "${window[@]}") ;;
   screenshot) packages=("${programs[@]}" "${window[@]}" xvfb xauth xdotool imagemagick) ;;
   package)
-    packages=("${tests[@]}" dpkg-dev fakeroot file lintian appstream desktop-file-utils man-db)
+    packages=("${tests[@]}" "${window[@]}" dpkg-dev fakeroot file lintian appstream desktop-file-utils
+      man-db xvfb xauth xdotool)
     ;;
   windows)
     packages=("${tests[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth xdotool imagemagick

@@ -102,16 +102,21 @@ start_server() {
   die "Could not start $name: nothing listens on 127.0.0.1:$port after 5 seconds."
 }
 
-# simulator_routes BUILD PORT: sets the array `routes` to the --connect-to
-# options of dsrscope-cli that send the hosts BUILD was configured with (its
-# CMakeCache.txt: profile, rating and announcement hosts, HOST or HOST:PORT)
-# to a simulator on 127.0.0.1:PORT.
+# simulator_routes BUILD PORT [marketplace]: sets the array `routes` to the
+# --connect-to options of dsrscope-cli that send the hosts BUILD was
+# configured with (its CMakeCache.txt: profile, rating and announcement hosts,
+# HOST or HOST:PORT) to a simulator on 127.0.0.1:PORT. With `marketplace`, or
+# in a build without an announcement page (a release), only the marketplace's
+# two hosts.
 simulator_routes() {
-  local cache=$1/CMakeCache.txt port=$2 host
+  local cache=$1/CMakeCache.txt port=$2 host announcement=
   [[ -f $cache ]] || die "No $cache: configure that build first."
+  [[ ${3:-} == marketplace ]] ||
+    announcement=$(_lib_cached "$cache" DSR_ANNOUNCEMENT_ADDRESS | sed 's|^http://||; s|/.*||')
   routes=()
   for host in "$(_lib_cached "$cache" DSR_PROFILE_HOST)" "$(_lib_cached "$cache" DSR_RATING_HOST)" \
-    "$(_lib_cached "$cache" DSR_ANNOUNCEMENT_ADDRESS | sed 's|^http://||; s|/.*||')"; do
+    "$announcement"; do
+    [[ -n $host ]] || continue
     [[ "$host" == *:* ]] || host=$host:80
     routes+=(--connect-to "$host:127.0.0.1:$port")
   done

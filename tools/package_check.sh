@@ -2,10 +2,12 @@
 # Checks the Debian package that tools/package.sh built: lintian (no error or warning),
 # the desktop entry and AppStream validators, the manual pages, the installed
 # layout, that it depends on every package whose libraries dsrscope-cli or its
-# chart module link or load, that dsrscope-cli itself links no Qt library, and
-# dsrscope-cli run from the unpacked package against the
-# simulator of the same release build, keeping a history and drawing its
-# chart.
+# chart module link or load, that dsrscope-cli itself links no Qt library,
+# that no program names a .example host, and the programs of the unpacked
+# package as a user meets them: dsrscope-cli with only the marketplace hosts
+# routed to the simulator of the same release build (the results, a history
+# and its chart), and the window shown on a virtual display, with no message
+# box.
 #
 #   bash tools/package_check.sh [PORT]    PORT: the simulator's (default 18580)
 set -euo pipefail
@@ -91,11 +93,30 @@ for library in "${libraries[@]}"; do
     die "$library comes from $package, which the package does not depend on"
 done
 
-echo "== dsrscope-cli from the package against the simulator on 127.0.0.1:$port"
+echo "== no host of a reserved example domain in the programs"
+for elf in "$root/usr/bin/dsrscope" "$cli" "$chart"; do
+  ! strings -a "$elf" | grep -i -E '\.example\b' || die "$elf names a .example host"
+done
+
+echo "== dsrscope-cli from the package, with only the marketplace routed to the simulator on 127.0.0.1:$port"
 cmake --build --preset release --target dsrscope-simulator -j"$(nproc)" >/dev/null
 start_server "$port" "the simulator" build/release/tools/dsrscope-simulator --port "$port"
 
-simulator_routes build/release "$port"
+simulator_routes build/release "$port" marketplace
+
+set +e
+"$root/usr/bin/dsrscope-cli" "${routes[@]}" vrenlo_shop >"$tmp/out.txt" 2>"$tmp/err.txt"
+code=$?
+set -e
+cat "$tmp/out.txt" "$tmp/err.txt"
+[[ $code -eq 0 ]] || die "exit code $code, expected 0"
+[[ ! -s $tmp/err.txt ]] || die "dsrscope-cli wrote to standard error"
+diff - "$tmp/out.txt" <<'EOF' || die "dsrscope-cli did not print vrenlo_shop's three lines"
+vrenlo_shop
+宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446
+卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670
+卖家发货的速度DSR当前值：4.9分--1229人--高于同行业20.01%  所需5分单数：11061
+EOF
 
 set +e
 "$root/usr/bin/dsrscope-cli" "${routes[@]}" --format json --interval 0 vrenlo_shop nobody_here \
@@ -107,6 +128,10 @@ cat "$tmp/out.json"
 grep -q '^{"account":"vrenlo_shop",.*"needed":23446,.*"failure":null}$' "$tmp/out.json"
 grep -q '^{"account":"nobody_here",.*"failure":"找不到该卖家，请检查帐号名称"}$' "$tmp/out.json"
 [[ $(wc -l <"$tmp/out.json") -eq 2 ]]
+
+echo "== the window from the package shows itself, with no message box, on a display without a network"
+xvfb-run -a -s '-screen 0 1024x768x24' bash tools/window_shown.sh "$root/usr/bin/dsrscope" \
+  'Kestrin Vrenlo出品' || die "the packaged window did not show itself"
 
 echo "== a history of trend_shop and its chart, without a display"
 for day in 01 02 03; do
