@@ -7,15 +7,17 @@
 #                                   dsrscope-VERSION/readme.txt (UTF-8 with a
 #                                   byte order mark, CR LF line ends)
 #
-# VERSION is the project's version (the top-level CMakeLists.txt). Both are
-# made a second time and compared byte for byte: the same inputs give the same
-# bytes. Every file time inside them is SOURCE_DATE_EPOCH: the time of the
-# last commit unless it is set (a fixed time outside a git checkout).
+# VERSION is the project's version (the top-level CMakeLists.txt). Then the
+# program is built once more from a copy of the sources in another folder, and
+# packaged again a second later: the two programs, setups and zips must be the
+# same bytes. Every file time inside them is SOURCE_DATE_EPOCH: the time of
+# the last commit unless it is set (a fixed time outside a git checkout).
 #
 #   bash tools/windows-package.sh
 #   bash tools/windows-package.sh --build DIR   packages the dsrscope.exe of
 #                                   DIR, a configured and built Windows build
-#                                   folder, into DIR/package
+#                                   folder, into DIR/package (and compares
+#                                   with a second packaging of it only)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
@@ -43,15 +45,16 @@ out=$build/package
 work=$(mktemp -d)
 on_exit rm -rf "$work"
 
-# make_packages FOLDER: the setup and the zip in FOLDER, from copies of the
-# inputs whose times are SOURCE_DATE_EPOCH.
+# make_packages FOLDER [PROGRAM]: the setup and the zip in FOLDER around
+# PROGRAM (default: the built one), from copies of the inputs whose times are
+# SOURCE_DATE_EPOCH.
 make_packages() {
-  local folder=$1 stage
+  local folder=$1 exe=${2:-$program} stage
   stage=$(mktemp -d -p "$work")
   local portable=$stage/dsrscope-$version
   mkdir -p "$folder" "$portable"
   folder=$(realpath "$folder")
-  cp "$program" "$portable/dsrscope.exe"
+  cp "$exe" "$portable/dsrscope.exe"
   { printf '\xef\xbb\xbf' && cat "$build/packaging/windows/readme.txt"; } >"$portable/readme.txt"
   chmod 0644 "$portable/dsrscope.exe" "$portable/readme.txt"
   chmod 0755 "$portable"
@@ -60,19 +63,33 @@ make_packages() {
   # -X: no owner or extra times, so the DOS time (of TZ) is the only time.
   (cd "$stage" && TZ=UTC zip -q -X -D -9 "$folder/dsrscope-$version-portable.zip" \
     "dsrscope-$version/dsrscope.exe" "dsrscope-$version/readme.txt")
+  makensis -V2 -WX -INPUTCHARSET UTF8 "-DSETUP_NSH=$(realpath "$setup_nsh")" \
+    "-DOUTFILE=$stage/uninstall.exe" packaging/windows/uninstall.nsi
+  touch -d "@$SOURCE_DATE_EPOCH" "$stage/uninstall.exe"
   makensis -V2 -WX -INPUTCHARSET UTF8 "-DPROGRAM=$(realpath "$portable/dsrscope.exe")" \
-    "-DSETUP_NSH=$(realpath "$setup_nsh")" \
+    "-DUNINSTALLER=$stage/uninstall.exe" "-DSETUP_NSH=$(realpath "$setup_nsh")" \
     "-DOUTFILE=$folder/dsrscope-$version-setup.exe" packaging/windows/dsrscope.nsi
 }
 
 make_packages "$out"
-# Once more, a second later, to compare.
+# Once more, a second later, around the program built from the same sources
+# in another folder, to compare.
+again=$program
+if [[ $build == build/windows-release ]]; then
+  elsewhere=$work/elsewhere/dsrscope
+  mkdir -p "$elsewhere"
+  tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$elsewhere"
+  (cd "$elsewhere" && cmake --preset windows-release >/dev/null &&
+    cmake --build --preset windows-release --target dsrscope -j"$(nproc)" >/dev/null)
+  again=$elsewhere/$program
+  cmp "$program" "$again" || die "dsrscope.exe differs between two builds in two folders."
+fi
 sleep 1
-make_packages "$work/again"
+make_packages "$work/again" "$again"
 for file in "dsrscope-$version-setup.exe" "dsrscope-$version-portable.zip"; do
   cmp "$out/$file" "$work/again/$file" || die "$file differs between two builds of the same inputs."
 done
-echo "Two builds gave the same bytes (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)."
+echo "Two builds in two folders gave the same bytes (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)."
 for file in "dsrscope-$version-setup.exe" "dsrscope-$version-portable.zip"; do
   echo "$out/$file: $(stat -c %s "$out/$file") bytes"
 done

@@ -24,6 +24,7 @@
 #include <new>
 #include <string>
 
+#include "announce/announcement.h"
 #include "app/qt/main_window.h"
 #include "app/qt/startup.h"
 #include "app/window/gbk.h"
@@ -162,6 +163,9 @@ int main(int argc, char** argv) {
   dsr::SimulatorOptions options;
   options.port = 0;
   if (scenario == "stop") {
+    // Nothing could stop a build without an announcement page: its window
+    // would wait for a user.
+    if (dsr::AnnouncementAddress().empty()) return 4;
     options.announcement = {"2", "请升级到新版本", "1", "不应显示", ""};
   } else if (scenario != "close-during-query" && scenario != "close" && scenario != "qt-options") {
     return 2;

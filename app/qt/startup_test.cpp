@@ -30,6 +30,7 @@ DriverRun RunDriver(const std::string& scenario) {
 }
 
 TEST(Startup, StopAnnouncementShowsTheNoticeAndEndsWithoutTheWindow) {
+  if (!DSR_READS_ANNOUNCEMENT) GTEST_SKIP() << "this build reads no announcement";
   const DriverRun run = RunDriver("stop");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("message: \xE8\xAF\xB7\xE5\x8D\x87\xE7\xBA\xA7\xE5\x88\xB0\xE6\x96\xB0"
@@ -66,6 +67,7 @@ TEST(Startup, EveryEndRunsTheExitRoutineOnce) {
        "exit-routine-runs: 1\nfreed-fields: 0 1 2 3 4 5\nsession-after-exit: empty\n"},
   };
   for (const auto& c : cases) {
+    if (!DSR_READS_ANNOUNCEMENT && std::string(c.scenario) == "stop") continue;
     const DriverRun run = RunDriver(c.scenario);
     EXPECT_EQ(run.exitCode, 0) << c.scenario << "\n" << run.output;
     const std::string tail = c.seen;
