@@ -17,10 +17,14 @@
 #               CR LF); unpacked into a folder with a Chinese name, the
 #               program starts and paints its window
 #
-# The released dsrscope.exe reads the maker's announcement on the network at
-# start, so the cases that start the program install and unpack the same
-# setup and zip made around a dsrscope.exe whose addresses are the simulator
-# on 127.0.0.1:DSR_PACKAGE_TEST_PORT (default 18430; build/windows-demo-PORT).
+#   in use      with the installed program running, a silent install and a
+#               silent uninstall each fail with exit code 2 and change
+#               nothing; once it has ended, the uninstall succeeds
+#
+# Every case uses the release setup and zip, whose dsrscope.exe reads no
+# announcement at start: it must paint its window with no message box, with
+# no network at all. After each uninstall the install folder is gone and the
+# Temp folder holds what it held before the install.
 # tools/windows-test.sh runs this after the Windows CTest tests.
 #
 #   bash tools/windows-package-test.sh
@@ -29,7 +33,6 @@ source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
 run_under_xvfb 1280x800x24 "$@"
 
-port=${DSR_PACKAGE_TEST_PORT:-18430}
 failures=0
 fail() {
   echo "FAIL: $*" >&2
@@ -57,13 +60,6 @@ zip=$release/package/dsrscope-$version-portable.zip
 cmake --build --preset windows-release --target win32-launch-probe win32-shortcut -j2 >/dev/null
 probe=$release/tools/win32-launch-probe.exe
 shortcut_reader=$release/tools/win32-shortcut.exe
-
-echo "== the same setup and zip around a dsrscope.exe for the simulator on port $port"
-windows_demo_build "$port" >/dev/null
-bash tools/windows-package.sh --build "$windows_demo" >/dev/null
-test_setup=$windows_demo/package/dsrscope-$version-setup.exe
-test_zip=$windows_demo/package/dsrscope-$version-portable.zip
-start_server "$port" "the simulator" build/dev/tools/dsrscope-simulator --port "$port"
 
 # The shortcut must not reach the desktop menus of the machine running Wine.
 export WINEDLLOVERRIDES=winemenubuilder.exe=d
@@ -94,23 +90,30 @@ install() {
   [[ $code -eq 0 ]] || fail "$1 /S ended with exit code $code"
 }
 
-# uninstall: runs the uninstaller with /S and waits until the program and the
-# shortcut are gone (the uninstaller goes on in a copy of itself once the
-# started one has ended) and every Wine process has ended; the seconds until
-# the program and the shortcut were gone in uninstall_seconds.
+# uninstall: runs the uninstaller with /S, which returns once it is done,
+# and waits until a command interpreter that it left has deleted the
+# uninstaller and the folder if empty, and every Wine process has ended; the
+# seconds until the program and the shortcut were gone in uninstall_seconds.
 uninstall() {
-  local start=$EPOCHREALTIME _
+  local start=$EPOCHREALTIME code=0 _
   uninstall_seconds=''
-  "$wine" "$install_win\\uninstall.exe" /S
-  for _ in $(seq 1500); do
-    if [[ ! -e "$install_dir/dsrscope.exe" && ! -e "$shortcut" ]]; then
-      uninstall_seconds=$(seconds_since "$start")
-      break
-    fi
+  "$wine" "$install_win\\uninstall.exe" /S || code=$?
+  [[ $code -eq 0 ]] || fail "uninstall.exe /S ended with exit code $code"
+  [[ -e "$install_dir/dsrscope.exe" || -e "$shortcut" ]] ||
+    uninstall_seconds=$(seconds_since "$start")
+  "$wineserver" -w
+  for _ in $(seq 500); do
+    [[ -e "$install_dir/uninstall.exe" ]] || break
     sleep 0.02
   done
-  "$wineserver" -w
-  [[ -n $uninstall_seconds ]] || fail "uninstall: not done after 30 s"
+  [[ -n $uninstall_seconds ]] || fail "uninstall: the program or the shortcut is left"
+}
+
+# temp_listing: what the prefix's Temp folder holds.
+temp_listing() {
+  local temp
+  temp=$("$wine" winepath -u "$("$wine" cmd /c echo '%TEMP%' | tr -d '\r')" 2>/dev/null)
+  listing "$temp"
 }
 
 # value NAME: the uninstall key's value NAME as `reg query` prints it (type
@@ -138,6 +141,7 @@ expect "setup's version resource" "$(version_keys "$setup")" \
   fail "setup's ProductVersion is not $version.0"
 
 new_prefix
+temp_before=$(temp_listing)
 install "$setup"
 expect "installed files" "$(listing "$install_dir")" \
   "dsrscope.exe installed-files.txt uninstall.exe "
@@ -173,11 +177,12 @@ else
 fi
 check "shortcut gone" test ! -e "$shortcut"
 check "uninstall key gone" test -z "$(value DisplayName)"
+expect "Temp folder after install and uninstall" "$(temp_listing)" "$temp_before"
 echo "under Wine: silent install $install_seconds s, silent uninstall $uninstall_seconds s"
 
 echo "== upgrade"
 new_prefix
-install "$test_setup"
+install "$setup"
 # The shortcut's target, as the Start menu starts it.
 target=$("$wine" "$shortcut_reader" "$shortcut_win" | tr -d '\r' | sed -n 's/^target: //p')
 check "installed program painted its window" "$wine" "$probe" "$target"
@@ -186,7 +191,7 @@ check "installed program painted its window" "$wine" "$probe" "$target"
 outside=$(dirname "$install_dir")/outside.txt
 printf 'old-helper.dll\r\n..\\outside.txt\r\n*.txt\r\n' >>"$install_dir/installed-files.txt"
 touch "$install_dir/old-helper.dll" "$install_dir/notes.txt" "$outside"
-install "$test_setup"
+install "$setup"
 expect "files after the second install" "$(listing "$install_dir")" \
   "dsrscope.exe installed-files.txt notes.txt uninstall.exe "
 check "a listed name outside the folder kept" test -e "$outside"
@@ -212,11 +217,36 @@ expect "read-me begins with a byte order mark" "$(head -c 3 "$readme" | od -An -
 check "read-me is UTF-8" iconv -f UTF-8 -t UTF-8 "$readme" -o /dev/null
 expect "read-me lines without CR LF" "$(grep -c -v $'\r$' "$readme")" 0
 check "read-me names the version" grep -q "dsrscope $version" "$readme"
-rm -rf "${unpacked:?}"/*
-unzip -q "$test_zip" -d "$unpacked"
 # Wine takes the Chinese path from a UTF-8 locale.
 check "unpacked program painted its window" \
   env LC_ALL=C.UTF-8 "$wine" "$probe" 'C:\工具\dsrscope-'"$version"'\dsrscope.exe'
+
+echo "== in use"
+new_prefix
+install "$setup"
+before=$(md5sum "$install_dir/dsrscope.exe")
+"$wine" "$install_win\\dsrscope.exe" &
+running=$!
+if xdotool search --sync --onlyvisible --name '^Kestrin Vrenlo出品' >/dev/null 2>&1; then
+  code=0
+  "$wine" "$setup" /S || code=$?
+  expect "install over the running program: exit code" "$code" 2
+  expect "program after the refused install" "$(md5sum "$install_dir/dsrscope.exe")" "$before"
+  check "list kept after the refused install" test -s "$install_dir/installed-files.txt"
+  code=0
+  "$wine" "$install_win\\uninstall.exe" /S || code=$?
+  expect "uninstall while the program runs: exit code" "$code" 2
+  expect "files after the refused uninstall" "$(listing "$install_dir")" \
+    "dsrscope.exe installed-files.txt uninstall.exe "
+  check "shortcut kept after the refused uninstall" test -e "$shortcut"
+  expect "uninstall key kept after the refused uninstall" "$(value DisplayName)" "REG_SZ dsrscope"
+else
+  fail "the installed program showed no window"
+fi
+"$wineserver" -k 2>/dev/null || true
+wait "$running" 2>/dev/null || true
+uninstall
+check "install folder gone once the program has ended" test ! -e "$install_dir"
 
 if ((failures > 0)); then
   die "$failures check(s) failed"
