@@ -11,8 +11,8 @@
 ; removed (a running dsrscope.exe; nothing else is changed then). An NSIS
 ; uninstaller would hand its work to a copy of itself in the Temp folder and
 ; return 0 at once, and that copy's folder would stay. As a running program
-; cannot delete its own file, a command interpreter that outlives this one
-; deletes uninstall.exe and then the folder, if it is empty.
+; cannot delete its own file, a batch file that outlives this one deletes
+; uninstall.exe and then the folder, if it is empty (LeaveWhenEnded).
 
 Target amd64-unicode
 !include "${SETUP_NSH}"
@@ -57,11 +57,32 @@ Function .onInit
   confirmed:
 FunctionEnd
 
-Section "Uninstall"
+; LeaveWhenEnded: a running program cannot delete its own file, so a batch
+; file in Temp, run hidden by the command interpreter, deletes uninstall.exe
+; as soon as this program has ended (trying for a bounded while), then the
+; folder if it is empty, then itself. The folder comes as an argument, so no
+; path passes through a code page.
+Function LeaveWhenEnded
+  GetTempFileName $0
+  Delete $0
+  StrCpy $0 "$0.bat"
+  FileOpen $1 $0 w
+  FileWrite $1 '@echo off$\r$\nset n=0$\r$\n:wait$\r$\nset /a n+=1$\r$\n'
+  FileWrite $1 'if %n% gtr 100000 goto end$\r$\n'
+  FileWrite $1 'del /f /q "%~1\uninstall.exe" >nul 2>nul$\r$\n'
+  FileWrite $1 'if exist "%~1\uninstall.exe" goto wait$\r$\n'
+  FileWrite $1 'rmdir "%~1" >nul 2>nul$\r$\n:end$\r$\ndel /f /q "%~f0" >nul 2>nul$\r$\n'
+  FileClose $1
+  ; Not from inside the folder, which would keep it.
+  SetOutPath $TEMP
+  ExecShell "" "$SYSDIR\cmd.exe" '/d /c ""$0" "$INSTDIR""' SW_HIDE
+FunctionEnd
+
+Section "remove"
   Call RemoveListedFiles
   Delete "$INSTDIR\${FILE_LIST}"
   Delete "${SHORTCUT}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
-  ; Once this program has ended: its own file, then the folder if empty.
-  ExecShell "" "$SYSDIR\cmd.exe" '/d /q /c for /l %i in (1,1,100000) do @if exist "$INSTDIR\uninstall.exe" (del /f /q "$INSTDIR\uninstall.exe" 2>nul) else (rmdir "$INSTDIR" 2>nul & exit)' SW_HIDE
+  ; Once this program has ended, its own file and then the folder, if empty.
+  Call LeaveWhenEnded
 SectionEnd
