@@ -13,10 +13,10 @@
 #include <string_view>
 
 #include "announce/announcement.h"
-#include "app/window/controls.h"
-#include "app/window/headless_window.h"
-#include "app/window/window_ops.h"
 #include "fuzz/fuzz_support.h"
+#include "ui/controls.h"
+#include "ui/headless_window.h"
+#include "ui/window_ops.h"
 #include "web/fake_transport.h"
 
 namespace {

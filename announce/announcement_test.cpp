@@ -9,8 +9,8 @@
 #include <string>
 
 #include "announce/addresses.h"
-#include "app/window/headless_window.h"
-#include "ratings/query_test_site.h"
+#include "ui/headless_window.h"
+#include "web/local_site.h"
 #include "web/url.h"
 
 namespace dsr {
@@ -158,7 +158,7 @@ Outcome RunCheckAnnouncement() {
   }
 
 TEST(CheckAnnouncement, WithoutAPageAsksNothingAndLeavesTheWindowAsItWas) {
-  LocalSite site;
+  LocalSite site({std::string(kAnnouncementAddress)});
   site.Serve("/", Marked(Hex("软件状态=2&软件提示=停用&")));
   EXPECT_EQ(FetchAnnouncement(""), std::nullopt);
   if (kAnnouncementAddress.empty()) {
@@ -172,7 +172,7 @@ TEST(CheckAnnouncement, WithoutAPageAsksNothingAndLeavesTheWindowAsItWas) {
 
 TEST(CheckAnnouncement, FetchesTheConfiguredPageOnceWithAGet) {
   SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
-  LocalSite site;
+  LocalSite site({std::string(kAnnouncementAddress)});
   const std::string path = UrlObjectPath(kAnnouncementAddress);
   site.Serve(path, Marked(kWorked1));
   RunCheckAnnouncement();
@@ -211,7 +211,7 @@ TEST(CheckAnnouncement, ActsOnEachOutcome) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LocalSite site;
+    LocalSite site({std::string(kAnnouncementAddress)});
     if (c.page) site.Serve(UrlObjectPath(kAnnouncementAddress), *c.page);
     const Outcome o = RunCheckAnnouncement();
     if (c.message) {
@@ -228,7 +228,7 @@ TEST(CheckAnnouncement, ActsOnEachOutcome) {
 
 TEST(CheckAnnouncement, EndsWithAClearTextWhenThePageCannotBeFetched) {
   SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
-  LocalSite site;
+  LocalSite site({std::string(kAnnouncementAddress)});
   site.RefuseConnections();
   const Outcome o = RunCheckAnnouncement();
   EXPECT_TRUE(o.ended);

@@ -3,13 +3,13 @@
 
 #include <array>
 
-#include "app/window/controls.h"
-#include "app/window/window_ops.h"
 #include "ratings/dsr.h"
 #include "ratings/needed.h"
 #include "ratings/query.h"
 #include "ratings/rows.h"
 #include "text/numbers.h"
+#include "ui/controls.h"
+#include "ui/window_ops.h"
 
 namespace dsr {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "app/window/headless_window.h"
 #include "ratings/query.h"
+#include "ui/headless_window.h"
 
 namespace dsr {
 namespace {

@@ -13,15 +13,19 @@
 #include <string_view>
 #include <vector>
 
-#include "app/window/headless_window.h"
 #include "ratings/addresses.h"
 #include "ratings/calculate.h"
-#include "ratings/query_test_site.h"
+#include "ui/headless_window.h"
+#include "web/local_site.h"
 
 namespace dsr {
 namespace {
 
 using ::testing::ElementsAre;
+
+// The marketplace's two hosts, for which the tests' site stands in.
+const std::vector<std::string> kMarketplace = {"http://" + std::string(kProfileHost) + "/",
+                                               "http://" + std::string(kRatingHost) + "/"};
 
 const std::string kNoConnection(kNoConnectionLine);
 const std::string kSellerNotFound(kSellerNotFoundLine);
@@ -91,7 +95,7 @@ TEST_F(QuerySellerRatingsTest, AddressPrefixesUseTheConfiguredHosts) {
 }
 
 TEST_F(QuerySellerRatingsTest, FollowsTheProfileToTheRatingPageAndShowsTheThreeLines) {
-  LocalSite site;
+  LocalSite site(kMarketplace);
   // GBK bytes and "&" go out as typed; the transport writes "#" as %23 so
   // that it stays in the path.
   const std::string account = "淘宝店&a#1";
@@ -116,7 +120,7 @@ TEST_F(QuerySellerRatingsTest, FollowsTheProfileToTheRatingPageAndShowsTheThreeL
 }
 
 TEST_F(QuerySellerRatingsTest, EmptyAccountGivesTheMessageAndNothingElse) {
-  LocalSite site;
+  LocalSite site(kMarketplace);
   Box(Control::标签5) = kDescriptionLine;
   Box(Control::标签6) = kServiceLine;
   Box(Control::标签7) = kBlockNotFound;
@@ -133,7 +137,7 @@ TEST_F(QuerySellerRatingsTest, EmptyAccountGivesTheMessageAndNothingElse) {
 }
 
 TEST_F(QuerySellerRatingsTest, FailedRequestsReplaceEverythingWithEmptyReadings) {
-  LocalSite site;
+  LocalSite site(kMarketplace);
   site.RefuseConnections();
   Keep({"1234", "4.8", "567", "4.7", "89", "4.6"});
   Box(Control::编辑框1) = "someone";
@@ -170,7 +174,7 @@ TEST_F(QuerySellerRatingsTest, CutsTheRatingPageIdFromTheProfilePage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    LocalSite site;
+    LocalSite site(kMarketplace);
     if (c.profilePage) site.Serve(ProfileTarget(c.sentAccount), *c.profilePage);
     Box(Control::编辑框1) = c.account;
     QuerySellerRatings();
@@ -180,7 +184,7 @@ TEST_F(QuerySellerRatingsTest, CutsTheRatingPageIdFromTheProfilePage) {
 }
 
 TEST_F(QuerySellerRatingsTest, NestedQueryRunsInsideTheFirstFetchAndTheOuterOneRemains) {
-  LocalSite site;
+  LocalSite site(kMarketplace);
   site.Serve(ProfileTarget("outer"), ProfilePage("OUT"));
   site.Serve(RatingTarget("OUT"), kRatingPage);
   site.Serve(ProfileTarget("inner"), ProfilePage("IN"));
@@ -204,7 +208,7 @@ TEST_F(QuerySellerRatingsTest, NestedQueryRunsInsideTheFirstFetchAndTheOuterOneR
 }
 
 TEST_F(QuerySellerRatingsTest, CalculationDuringAQuerySeesTheLastFinishedQuery) {
-  LocalSite site;
+  LocalSite site(kMarketplace);
   site.Serve(ProfileTarget("first"), ProfilePage("F"));
   site.Serve(RatingTarget("F"), Block("宝贝与描述相符", "4.8", "1000", true, "1") +
                                     Block("卖家的服务态度", "4.7", "100", true, "1") +
@@ -236,7 +240,7 @@ TEST_F(QuerySellerRatingsTest, CalculationDuringAQuerySeesTheLastFinishedQuery) 
 }
 
 TEST_F(QuerySellerRatingsTest, FetchSellerReadingsSaysWhyEachRowIsEmpty) {
-  LocalSite site;
+  LocalSite site(kMarketplace);
   site.Serve(ProfileTarget("shop"), ProfilePage("S1"));
   site.Serve(RatingTarget("S1"), kRatingPage);
   site.Serve(ProfileTarget("nolink"), "<html>没有此用户</html>");

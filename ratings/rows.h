@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/window/controls.h"
 #include "ratings/dsr.h"
+#include "ui/controls.h"
 
 namespace dsr {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "announce/announcement.h"
-#include "app/window/gbk.h"
+#include "announce/payload.h"
+#include "text/gbk.h"
 
 int main(int argc, char** argv) {
   dsr::AnnouncementRecord record;

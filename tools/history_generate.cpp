@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "app/cli/history.h"
-#include "app/window/gbk.h"
+#include "history/store.h"
 #include "ratings/needed.h"
-#include "ratings/query.h"
+#include "ratings/seller_query.h"
+#include "text/gbk.h"
 
 namespace {
 
@@ -88,11 +88,11 @@ dsr::Text Format(const char* format, double value) {
 // The account's result of one day, as a run of dsrscope-cli builds it from
 // the page it read: the score and count texts, the result and needed-count
 // lines, the failure lines where the page could not be read.
-dsr::CliAccountResult Result(const Shop& shop, dsr::QueryFailure failure) {
-  dsr::CliAccountResult result;
+dsr::AccountResult Result(const Shop& shop, dsr::QueryFailure failure) {
+  dsr::AccountResult result;
   result.account = shop.name;
   for (std::size_t i = 0; i < result.ratings.size(); ++i) {
-    dsr::CliRating& r = result.ratings[i];
+    dsr::RatingResult& r = result.ratings[i];
     if (failure == dsr::QueryFailure::None) {
       const int h = shop.hundredths[i];
       r.reading.score = h % 10 == 0 ? Format("%.1f", h / 100.0) : Format("%.2f", h / 100.0);

@@ -2,7 +2,7 @@
 # The README's screenshots, taken under Xvfb against the simulator: an
 # account typed into 编辑框1, 1.查询 and 2.计算 pressed, the window captured.
 # The clicks go to the centre of each control in the control table
-# (app/window/controls.h). Installs what it drives the window with.
+# (ui/controls.h). Installs what it drives the window with.
 #
 #   bash tools/screenshot.sh [ACCOUNT]             the Qt window to
 #       docs/screenshot.png (default bigmall_store); needs the demo build
@@ -38,7 +38,7 @@ port=${DSR_DEMO_PORT:-18080}
 control_centre() {
   awk -F', *' -v row="{Control::$1," '
     index($0, row) { print int($3 + $5 / 2), int($4 + $6 / 2); found = 1; exit }
-    END { exit !found }' app/window/controls.h || die "$1 is not in the control table (app/window/controls.h)"
+    END { exit !found }' ui/controls.h || die "$1 is not in the control table (ui/controls.h)"
 }
 
 # click CONTROL: a click at the centre of CONTROL, whose client area starts at

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/gbk.h"
-#include "tools/simulator_site.h"
+#include "simulator/simulator_site.h"
+#include "text/gbk.h"
 
 namespace {
 

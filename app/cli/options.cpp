@@ -12,8 +12,8 @@
 #include <sstream>
 #include <tuple>
 
-#include "app/cli/chart_layout.h"
-#include "app/cli/history.h"
+#include "chart/format.h"
+#include "history/utc_time.h"
 #include "text/numbers.h"
 
 namespace dsr {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/window/gbk.h"
+#include "text/gbk.h"
 
 namespace dsr {
 namespace {

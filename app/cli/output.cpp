@@ -1,8 +1,8 @@
 // The text, JSON and CSV forms of the command's results.
 #include "app/cli/output.h"
 
-#include "app/window/gbk.h"
 #include "ratings/rows.h"
+#include "text/gbk.h"
 #include "text/numbers.h"
 
 namespace dsr {
@@ -34,10 +34,10 @@ constexpr std::array<std::string_view, kDsrDimensions.size()> kCsvPrefixes = {
 
 }  // namespace
 
-std::string FormatTextResult(const CliAccountResult& result) {
+std::string FormatTextResult(const AccountResult& result) {
   std::string out = result.account + "\n";
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    const CliRating& r = result.ratings[i];
+    const RatingResult& r = result.ratings[i];
     out += GbkToUtf8(Join({kDsrWindowRows[i].nameCaption, r.resultLine, "  ", r.neededLine}));
     if (!result.floor.empty()) out += GbkToUtf8(Join({"  ", result.allowed[i].line}));
     out += "\n";
@@ -45,10 +45,10 @@ std::string FormatTextResult(const CliAccountResult& result) {
   return out;
 }
 
-std::string FormatJsonResult(const CliAccountResult& result) {
+std::string FormatJsonResult(const AccountResult& result) {
   std::string out = "{\"account\":" + JsonString(result.account) + ",\"ratings\":[";
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    const CliRating& r = result.ratings[i];
+    const RatingResult& r = result.ratings[i];
     const std::string_view direction = DirectionOf(r.reading);
     const Text& percentage = r.reading.percentage;
     if (i > 0) out += ",";
@@ -87,10 +87,10 @@ std::string CsvHeader(bool withFloor) {
   return out + ",failure\r\n";
 }
 
-std::string FormatCsvResult(const CliAccountResult& result) {
+std::string FormatCsvResult(const AccountResult& result) {
   std::string out = CsvField(result.account);
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    const CliRating& r = result.ratings[i];
+    const RatingResult& r = result.ratings[i];
     for (const Text& field :
          {r.reading.score, r.reading.raterCount, Text(DirectionOf(r.reading)), r.reading.percentage,
           r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
@@ -107,18 +107,18 @@ std::string FormatCsvResult(const CliAccountResult& result) {
   return out + "," + CsvField(GbkToUtf8(result.failure)) + "\r\n";
 }
 
-std::string FormatTextHistoryRow(std::string_view time, const CliAccountResult& result) {
+std::string FormatTextHistoryRow(std::string_view time, const AccountResult& result) {
   return std::string(time) + " " + FormatTextResult(result);
 }
 
-std::string FormatJsonHistoryRow(std::string_view time, const CliAccountResult& result) {
+std::string FormatJsonHistoryRow(std::string_view time, const AccountResult& result) {
   // After the object's opening brace.
   return "{\"time\":" + JsonString(time) + "," + FormatJsonResult(result).substr(1);
 }
 
 std::string CsvHistoryHeader() { return "time," + CsvHeader(); }
 
-std::string FormatCsvHistoryRow(std::string_view time, const CliAccountResult& result) {
+std::string FormatCsvHistoryRow(std::string_view time, const AccountResult& result) {
   return CsvField(time) + "," + FormatCsvResult(result);
 }
 

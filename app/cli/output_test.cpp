@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window/gbk.h"
+#include "text/gbk.h"
 
 namespace dsr {
 namespace {
@@ -46,8 +46,8 @@ TEST(JsonString, EscapesQuotesBackslashesAndControls) {
 
 // A result as the run builds it: the first rating read, the second read
 // without a percentage and out of reach, the third not read.
-CliAccountResult MixedResult() {
-  CliAccountResult r;
+AccountResult MixedResult() {
+  AccountResult r;
   r.account = "a,\"b\"";
   r.ratings[0] = {{"4.8", "1234", Direction::Higher, "12.34%"},
                   "4.8分--1234人--高于同行业12.34%",
@@ -90,7 +90,7 @@ TEST(FormatResult, JsonGivesNumbersNullsAndReasons) {
               "\"percentage\":null,\"target\":\"04.9\",\"needed\":null,\"reason\":\"无数据\"}],"
               "\"failure\":\"无法读取评分，页面格式可能已改变\"}\n"));
 
-  CliAccountResult read = MixedResult();
+  AccountResult read = MixedResult();
   read.failure.clear();
   read.ratings[1].reading.direction = Direction::Lower;
   read.ratings[1].reading.percentage = "5.67%";
@@ -115,8 +115,8 @@ TEST(FormatResult, CsvRowMatchesTheHeader) {
 
 // MixedResult with a floor: the first rating's count, the second already
 // below the floor, the third not read.
-CliAccountResult WithFloor() {
-  CliAccountResult r = MixedResult();
+AccountResult WithFloor() {
+  AccountResult r = MixedResult();
   r.floor = "4.75";
   r.allowed = {AllowedCount{16, "", "可承受1分单数：16"},
                AllowedCount{std::nullopt, "无法达到", "可承受1分单数：无法达到"},

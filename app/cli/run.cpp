@@ -5,17 +5,18 @@
 #include <vector>
 
 #include "announce/announcement.h"
-#include "app/cli/alert.h"
-#include "app/cli/chart.h"
-#include "app/cli/chart_layout.h"
-#include "app/cli/history.h"
 #include "app/cli/options.h"
 #include "app/cli/output.h"
-#include "app/window/gbk.h"
-#include "app/window/headless_window.h"
+#include "chart/draw.h"
+#include "chart/layout.h"
+#include "history/alert.h"
+#include "history/store.h"
+#include "history/utc_time.h"
 #include "ratings/needed.h"
 #include "ratings/one_star.h"
 #include "ratings/query.h"
+#include "text/gbk.h"
+#include "ui/headless_window.h"
 #include "web/curl_transport.h"
 
 namespace dsr {
@@ -27,15 +28,15 @@ std::string AsQueried(const std::string& account) { return GbkToUtf8(Utf8ToGbk(a
 // The window's query for one account and its five-star counts. The query
 // has failed when a rating's score could not be read; its reason is the
 // line of the first such rating. With a floor, the one-star counts too.
-CliAccountResult QueryAccount(const std::string& account,
-                              const std::array<std::string, kDsrDimensions.size()>& targets,
-                              const std::string& floor) {
-  CliAccountResult result;
+AccountResult QueryAccount(const std::string& account,
+                           const std::array<std::string, kDsrDimensions.size()>& targets,
+                           const std::string& floor) {
+  AccountResult result;
   result.account = AsQueried(account);
   result.floor = floor;
   const SellerQueryResult query = FetchSellerReadings(Utf8ToGbk(account));
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    CliRating& r = result.ratings[i];
+    RatingResult& r = result.ratings[i];
     r.reading = query.readings[i];
     r.resultLine = FormatResultLine(r.reading, query.failures[i]);
     r.target = targets[i];
@@ -204,7 +205,7 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     if (io.errIsTerminal && count > 1) {
       io.err(Join({"[", std::to_string(i + 1), "/", std::to_string(count), "] ", account, "\n"}));
     }
-    const CliAccountResult result = QueryAccount(o.accounts[i], o.targets, o.floor);
+    const AccountResult result = QueryAccount(o.accounts[i], o.targets, o.floor);
     if (!result.failure.empty()) code = kCliSomeFailed;
     const std::string now = o.historyFile.empty() ? std::string() : HistoryNow().value();
     PreviousReading previous;

@@ -1,5 +1,6 @@
-// dsrscope-cli's run: the announcement, then the query of each account in
-// turn, its results written as they come.
+// dsrscope-cli's run: the query of each account in turn, its results written
+// as they come (and kept, and compared, with a history); or the kept readings
+// listed or drawn.
 #pragma once
 
 #include <functional>
@@ -25,8 +26,9 @@ struct CliIo {
 };
 
 // The whole command over the bound transport: parses `args` (without the
-// program name), reads the announcement, queries every account in turn and
-// writes its result as it comes. Returns the exit code.
+// program name); then either lists or draws the kept readings, or reads the
+// build's announcement (if it has a page), queries every account in turn and
+// writes, keeps and compares its result as it comes. Returns the exit code.
 int RunCli(std::span<const std::string> args, const CliIo& io);
 
 }  // namespace dsr

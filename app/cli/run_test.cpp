@@ -12,9 +12,9 @@
 #include "announce/announcement.h"
 #include "app/cli/output.h"
 #include "app/cli/run_in_process.h"
-#include "app/window/gbk.h"
 #include "ratings/addresses.h"
-#include "tools/simulator_site.h"
+#include "simulator/simulator_site.h"
+#include "text/gbk.h"
 #include "web/curl_transport.h"
 #include "web/url.h"
 

@@ -12,8 +12,8 @@
 #include <limits>
 
 #include "app/window/buttons.h"
-#include "app/window/gbk.h"
-#include "app/window/label_fit.h"
+#include "text/gbk.h"
+#include "ui/label_fit.h"
 
 namespace dsr::qt {
 namespace {

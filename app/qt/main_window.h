@@ -9,8 +9,8 @@
 #include <array>
 #include <string_view>
 
-#include "app/window/controls.h"
 #include "text/text.h"
+#include "ui/controls.h"
 
 namespace dsr::qt {
 
@@ -58,7 +58,7 @@ class MainWindow : public QWidget {
  private:
   // Keeps the outer size at 671 x 227 once the platform reports the frame.
   void FitFrame();
-  // Shows the label's caption whole (app/window/label_fit.h): the table box and
+  // Shows the label's caption whole (ui/label_fit.h): the table box and
   // the window font where it fits, else a wider box, a smaller font, and at
   // last an ellipsis with the whole text as the tooltip.
   void FitCaption(Control label);

@@ -19,10 +19,10 @@
 
 #include "app/qt/qt_window_ops.h"
 #include "app/qt/startup.h"
-#include "app/window/addresses.h"
 #include "ratings/calculate.h"
 #include "ratings/query.h"
-#include "tools/simulator_site.h"
+#include "simulator/simulator_site.h"
+#include "ui/addresses.h"
 #include "web/curl_transport.h"
 
 namespace dsr::qt {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/qt/main_window.h"
-#include "app/window/window_ops.h"
+#include "ui/window_ops.h"
 
 namespace dsr::qt {
 

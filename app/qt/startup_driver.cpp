@@ -27,9 +27,9 @@
 #include "announce/announcement.h"
 #include "app/qt/main_window.h"
 #include "app/qt/startup.h"
-#include "app/window/gbk.h"
 #include "ratings/query.h"
-#include "tools/simulator_site.h"
+#include "simulator/simulator_site.h"
+#include "text/gbk.h"
 
 // The exit routine itself, reached through the wrapper below.
 void RealReleaseSessionValues() asm("__real__ZN3dsr20ReleaseSessionValuesEv");

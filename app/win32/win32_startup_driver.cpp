@@ -21,8 +21,8 @@
 
 #include "announce/addresses.h"
 #include "app/win32/win32_startup.h"
-#include "app/window/gbk.h"
 #include "ratings/addresses.h"
+#include "text/gbk.h"
 #include "web/url.h"
 #include "web/wininet_transport.h"
 

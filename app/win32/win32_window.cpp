@@ -9,8 +9,8 @@
 #include <string>
 
 #include "app/window/buttons.h"
-#include "app/window/gbk.h"
-#include "app/window/label_fit.h"
+#include "text/gbk.h"
+#include "ui/label_fit.h"
 
 namespace dsr::win32 {
 namespace {

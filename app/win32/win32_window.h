@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/controls.h"
-#include "app/window/label_fit.h"
 #include "text/text.h"
+#include "ui/controls.h"
+#include "ui/label_fit.h"
 
 namespace dsr::win32 {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/win32/win32_window.h"
-#include "app/window/window_ops.h"
+#include "ui/window_ops.h"
 
 namespace dsr::win32 {
 

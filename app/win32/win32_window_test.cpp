@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/win32/win32_window_ops.h"
-#include "app/window/window_ops.h"
 #include "ratings/addresses.h"
 #include "ratings/query.h"
+#include "ui/window_ops.h"
 #include "web/transport.h"
 #include "web/url.h"
 #include "web/wininet_transport.h"

@@ -2,9 +2,9 @@
 // maker's forum.
 #include "app/window/buttons.h"
 
-#include "app/window/open_maker_site.h"
 #include "ratings/calculate.h"
 #include "ratings/query.h"
+#include "ui/open_maker_site.h"
 
 namespace dsr {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "app/window/controls.h"
+#include "ui/controls.h"
 
 namespace dsr {
 

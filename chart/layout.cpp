@@ -1,0 +1,306 @@
+// The history chart's geometry: scales, ticks and points.
+#include "chart/layout.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "history/utc_time.h"
+#include "text/gbk.h"
+
+namespace dsr {
+namespace {
+
+constexpr int kWidth = 1200;
+constexpr int kHeight = 720;
+// The data's points stay this far inside a panel's left and right edges.
+constexpr double kInset = 12;
+// Time labels are about 80 pixels wide: at most this many fit under a panel.
+constexpr int kMaxTimeTicks = 10;
+
+constexpr std::array<std::uint32_t, kDsrDimensions.size()> kColours = {0xD62728, 0x1F77B4,
+                                                                       0x2CA02C};
+
+constexpr std::int64_t kMinute = 60;
+constexpr std::int64_t kHour = 3600;
+constexpr std::int64_t kDay = 86400;
+
+// A plain decimal ("4.82", "1234"): digits, then optionally a point and
+// digits; no value for anything else.
+std::optional<double> PlainDecimal(std::string_view t) {
+  const std::size_t point = t.find('.');
+  const std::string_view whole = t.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : t.substr(point + 1);
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(whole) || (point != std::string_view::npos && !digits(fraction))) return std::nullopt;
+  if (whole.size() > 15) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;
+  return value;
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && a < 0); }
+
+// "YYYY-MM-DD HH:MM", or shorter as `form` asks.
+enum class TimeForm { Minute, Day, Month, Year };
+std::string TimeLabel(std::int64_t seconds, TimeForm form, bool withYear = true) {
+  const std::int64_t days = FloorDiv(seconds, kDay);
+  const std::int64_t inDay = seconds - days * kDay;
+  const CivilDay c = CivilDayOf(days);
+  char text[48];
+  switch (form) {
+    case TimeForm::Minute:
+      if (withYear) {
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", c.year, c.month, c.day,
+                      static_cast<int>(inDay / kHour), static_cast<int>(inDay % kHour / kMinute));
+      } else {
+        std::snprintf(text, sizeof text, "%02u-%02u %02d:%02d", c.month, c.day,
+                      static_cast<int>(inDay / kHour), static_cast<int>(inDay % kHour / kMinute));
+      }
+      break;
+    case TimeForm::Day:
+      std::snprintf(text, sizeof text, "%04d-%02u-%02u", c.year, c.month, c.day);
+      break;
+    case TimeForm::Month:
+      std::snprintf(text, sizeof text, "%04d-%02u", c.year, c.month);
+      break;
+    case TimeForm::Year:
+      std::snprintf(text, sizeof text, "%04d", c.year);
+      break;
+  }
+  return text;
+}
+
+// The ticks of the time axis over [from, to] (seconds): at round times (whole
+// minutes, hours, midnights, Mondays, first days of a month or a year), the
+// finest step that gives at most kMaxTimeTicks of them.
+std::vector<std::int64_t> TimeTickSeconds(std::int64_t from, std::int64_t to, TimeForm& form) {
+  struct FixedStep {
+    std::int64_t seconds;
+    std::int64_t offset;  // a tick falls where (t - offset) is a multiple of `seconds`
+    TimeForm form;
+  };
+  // 1970-01-05 was a Monday.
+  constexpr std::int64_t kMonday = 4 * kDay;
+  constexpr FixedStep kSteps[] = {
+      {kMinute, 0, TimeForm::Minute},
+      {5 * kMinute, 0, TimeForm::Minute},
+      {10 * kMinute, 0, TimeForm::Minute},
+      {15 * kMinute, 0, TimeForm::Minute},
+      {30 * kMinute, 0, TimeForm::Minute},
+      {kHour, 0, TimeForm::Minute},
+      {2 * kHour, 0, TimeForm::Minute},
+      {3 * kHour, 0, TimeForm::Minute},
+      {6 * kHour, 0, TimeForm::Minute},
+      {12 * kHour, 0, TimeForm::Minute},
+      {kDay, 0, TimeForm::Day},
+      {2 * kDay, 0, TimeForm::Day},
+      {7 * kDay, kMonday, TimeForm::Day},
+      {14 * kDay, kMonday, TimeForm::Day},
+  };
+  std::vector<std::int64_t> ticks;
+  for (const FixedStep& s : kSteps) {
+    const std::int64_t first =
+        (FloorDiv(from - s.offset - 1, s.seconds) + 1) * s.seconds + s.offset;
+    if (first <= to && (to - first) / s.seconds + 1 > kMaxTimeTicks) continue;
+    for (std::int64_t t = first; t <= to; t += s.seconds) ticks.push_back(t);
+    form = s.form;
+    return ticks;
+  }
+  // First days of every n-th month, then of every n-th year.
+  const CivilDay start = CivilDayOf(FloorDiv(from, kDay));
+  for (const int months : {1, 2, 3, 6, 12, 24, 60, 120, 240, 600, 1200}) {
+    ticks.clear();
+    int year = start.year;
+    int month = static_cast<int>(start.month);  // 1..12
+    for (;;) {
+      const int index = year * 12 + month - 1;
+      if (index % months == 0) {
+        const std::int64_t t = DaysOf({year, static_cast<unsigned>(month), 1}) * kDay;
+        if (t > to) break;
+        if (t >= from) ticks.push_back(t);
+        if (static_cast<int>(ticks.size()) > kMaxTimeTicks) break;
+      }
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+    if (static_cast<int>(ticks.size()) <= kMaxTimeTicks) {
+      form = months < 12 ? TimeForm::Month : TimeForm::Year;
+      return ticks;
+    }
+  }
+  ticks.clear();
+  return ticks;
+}
+
+std::string ValueLabel(double value, double step) {
+  const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// The panel's value ticks, placed on its frame.
+void PlaceValueTicks(ChartPanel& panel) {
+  const ChartScale& s = panel.scale;
+  const auto first = static_cast<std::int64_t>(std::llround(s.low / s.step));
+  const auto last = static_cast<std::int64_t>(std::llround(s.high / s.step));
+  for (std::int64_t k = first; k <= last; ++k) {
+    const double value = static_cast<double>(k) * s.step;
+    panel.valueTicks.push_back(
+        {panel.bottom - (value - s.low) / (s.high - s.low) * (panel.bottom - panel.top),
+         ValueLabel(value, s.step)});
+  }
+}
+
+double YOf(const ChartPanel& panel, double value) {
+  const ChartScale& s = panel.scale;
+  return panel.bottom - (value - s.low) / (s.high - s.low) * (panel.bottom - panel.top);
+}
+
+}  // namespace
+
+ChartScale RoundScale(double least, double most, double minStep, double minSpan, int maxIntervals,
+                      double floor, double ceiling) {
+  if (most - least < minSpan) {
+    const double middle = (least + most) / 2;
+    least = middle - minSpan / 2;
+    most = middle + minSpan / 2;
+    if (least < floor) {
+      most += floor - least;
+      least = floor;
+    }
+    if (most > ceiling) {
+      least -= most - ceiling;
+      most = ceiling;
+    }
+    least = std::max(least, floor);
+  }
+  // Steps of 1, 2 and 5 times a power of ten, from the least allowed one up.
+  constexpr double kEpsilon = 1e-9;
+  double decade = std::pow(10.0, std::floor(std::log10(minStep) + kEpsilon));
+  ChartScale scale;
+  for (int i = 0; i < 64; ++i) {
+    for (const double mantissa : {1.0, 2.0, 5.0}) {
+      const double step = mantissa * decade;
+      if (step < minStep * (1 - kEpsilon)) continue;
+      double low = std::floor(least / step + kEpsilon) * step;
+      double high = std::ceil(most / step - kEpsilon) * step;
+      low = std::max(low, floor);
+      high = std::min(high, ceiling);
+      if (high <= low) high = low + step;
+      scale = {low, high, step};
+      if (std::llround((high - low) / step) <= maxIntervals) return scale;
+    }
+    decade *= 10;
+  }
+  return scale;
+}
+
+ChartLayout LayOutChart(std::string_view account, std::span<const HistoryRow> rows) {
+  ChartLayout layout;
+  layout.width = kWidth;
+  layout.height = kHeight;
+  layout.titleBaseline = 34;
+  layout.legendBaseline = 68;
+  layout.scores = {90, 100, kWidth - 30, 440, GbkToUtf8("评分"), {}, {}};
+  layout.raters = {90, 490, kWidth - 30, 670, GbkToUtf8("评价人数"), {}, {}};
+  layout.timeLabelBaseline = 692;
+
+  // The readings' times and values; a row whose time cannot be read counts
+  // as a reading of nothing.
+  std::vector<std::optional<std::int64_t>> times;
+  std::array<std::vector<std::optional<double>>, kDsrDimensions.size()> scores;
+  std::array<std::vector<std::optional<double>>, kDsrDimensions.size()> raters;
+  std::optional<std::int64_t> first, last;
+  for (const HistoryRow& row : rows) {
+    const std::optional<std::int64_t> t = UtcSeconds(row.time);
+    times.push_back(t);
+    if (t) {
+      first = first ? std::min(*first, *t) : *t;
+      last = last ? std::max(*last, *t) : *t;
+    }
+    for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+      const DsrReading& r = row.result.ratings[i].reading;
+      const bool read = t && row.result.ratingFailures[i].empty();
+      std::optional<double> score = read ? PlainDecimal(r.score) : std::nullopt;
+      if (score && *score > 5) score.reset();
+      scores[i].push_back(score);
+      raters[i].push_back(read ? PlainDecimal(r.raterCount) : std::nullopt);
+    }
+  }
+
+  // The title: the account and the span of the readings.
+  layout.title = std::string(account) + GbkToUtf8("  店铺评分  ");
+  if (first) {
+    layout.title += TimeLabel(*first, TimeForm::Minute) + GbkToUtf8(" 至 ") +
+                    TimeLabel(*last, TimeForm::Minute) + " (UTC)";
+  }
+
+  // The time axis: the readings' span, at least an hour wide.
+  std::int64_t from = first.value_or(0);
+  std::int64_t to = last.value_or(0);
+  if (to - from < kHour) {
+    const std::int64_t middle = from + (to - from) / 2;
+    from = middle - kHour / 2;
+    to = from + kHour;
+  }
+  const double plotLeft = layout.scores.left + kInset;
+  const double plotRight = layout.scores.right - kInset;
+  const auto xOf = [&](std::int64_t t) {
+    return plotLeft +
+           static_cast<double>(t - from) / static_cast<double>(to - from) * (plotRight - plotLeft);
+  };
+  TimeForm form = TimeForm::Day;
+  for (const std::int64_t t : TimeTickSeconds(from, to, form)) {
+    // Ticks under a day apart name their day without the year (in the title).
+    layout.timeTicks.push_back({xOf(t), TimeLabel(t, form, false)});
+  }
+
+  // The value scales, from every rating's values.
+  const auto range = [](const auto& series, double fallbackLeast, double fallbackMost) {
+    double least = std::numeric_limits<double>::infinity();
+    double most = -least;
+    for (const auto& values : series) {
+      for (const std::optional<double>& v : values) {
+        if (!v) continue;
+        least = std::min(least, *v);
+        most = std::max(most, *v);
+      }
+    }
+    if (least > most) return std::pair{fallbackLeast, fallbackMost};
+    return std::pair{least, most};
+  };
+  const auto [scoreLeast, scoreMost] = range(scores, 4.5, 5.0);
+  layout.scores.scale = RoundScale(scoreLeast, scoreMost, 0.01, 0.04, 6, 0, 5);
+  const auto [ratersLeast, ratersMost] = range(raters, 0, 10);
+  layout.raters.scale =
+      RoundScale(ratersLeast, ratersMost, 1, 10, 5, 0, std::numeric_limits<double>::infinity());
+  PlaceValueTicks(layout.scores);
+  PlaceValueTicks(layout.raters);
+
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+    ChartSeries& s = layout.series[i];
+    s.name = GbkToUtf8(kDsrDimensions[i].marker);
+    s.rgb = kColours[i];
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const auto at = [&](const ChartPanel& panel, const std::optional<double>& v) {
+        return v ? std::optional<ChartPoint>(ChartPoint{xOf(*times[k]), YOf(panel, *v)})
+                 : std::nullopt;
+      };
+      s.scores.push_back(at(layout.scores, scores[i][k]));
+      s.raters.push_back(at(layout.raters, raters[i][k]));
+    }
+  }
+  return layout;
+}
+
+}  // namespace dsr

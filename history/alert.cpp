@@ -1,0 +1,74 @@
+// The alerts of a new reading against the account's kept one.
+#include "history/alert.h"
+
+#include "ratings/five_star.h"
+#include "text/gbk.h"
+
+namespace dsr {
+namespace {
+
+// A decimal number written plainly: digits, optionally a point and digits,
+// with white space around it as a page may leave it.
+bool IsDecimal(std::string_view t) {
+  const std::size_t first = t.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  t = t.substr(first, t.find_last_not_of(" \t\r\n") + 1 - first);
+  const std::size_t point = t.find('.');
+  const std::string_view whole = t.substr(0, point);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view("0") : t.substr(point + 1);
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  return digits(whole) && digits(fraction);
+}
+
+bool Fell(const Text& before, const Text& after) {
+  return IsDecimal(before) && IsDecimal(after) &&
+         CompareExactDecimals(ReadExactDecimal(after), ReadExactDecimal(before)) < 0;
+}
+
+// Above the trade average before, below it now; a reading without a
+// percentage says neither.
+bool TurnedLower(const DsrReading& before, const DsrReading& after) {
+  return !before.percentage.empty() && before.direction == Direction::Higher &&
+         !after.percentage.empty() && after.direction == Direction::Lower;
+}
+
+}  // namespace
+
+std::vector<std::string> AlertLines(const AccountResult& previous, const AccountResult& latest) {
+  std::vector<std::string> lines;
+  const auto failedTwice = [&](std::size_t i) {
+    return !previous.ratingFailures[i].empty() && !latest.ratingFailures[i].empty();
+  };
+  bool allFailedTwice = true;
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) allFailedTwice &= failedTwice(i);
+  if (allFailedTwice) {
+    lines.push_back(latest.account +
+                    GbkToUtf8(Join({" 连续两次无法读取：", latest.ratingFailures[0]})));
+    return lines;
+  }
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+    const DsrReading& before = previous.ratings[i].reading;
+    const DsrReading& after = latest.ratings[i].reading;
+    const Text head = Join({" ", kDsrDimensions[i].marker, " "});
+    if (failedTwice(i)) {
+      lines.push_back(latest.account +
+                      GbkToUtf8(Join({head, "连续两次无法读取：", latest.ratingFailures[i]})));
+      continue;
+    }
+    if (Fell(before.score, after.score)) {
+      lines.push_back(latest.account +
+                      GbkToUtf8(Join({head, "评分下降：", before.score, " → ", after.score})));
+    }
+    if (TurnedLower(before, after)) {
+      lines.push_back(latest.account +
+                      GbkToUtf8(Join({head, "转为低于同行业：", ComparisonText(before), " → ",
+                                      ComparisonText(after)})));
+    }
+  }
+  return lines;
+}
+
+}  // namespace dsr

@@ -1,0 +1,50 @@
+// One account's result of one run, as the command line prints it and the
+// history keeps it: per rating the reading as cut from the page, its lines,
+// its five-star count and, with a floor, its one-star count.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "ratings/dsr.h"
+#include "ratings/one_star.h"
+#include "text/text.h"
+
+namespace dsr {
+
+// One rating of one account, GBK texts.
+struct RatingResult {
+  DsrReading reading;
+  // The window's result line of the rating (the failure line where there is
+  // one).
+  Text resultLine;
+  Text target;
+  // The five-star count, or no value with `reason` ("无法达到", "无数据").
+  std::optional<std::int64_t> needed;
+  Text reason;
+  // The window's needed-count line of the rating.
+  Text neededLine;
+};
+
+struct AccountResult {
+  std::string account;  // UTF-8, as queried
+  std::array<RatingResult, kDsrDimensions.size()> ratings;
+  Text failure;  // GBK; empty when the ratings were read
+  // Per rating, its result line when it could not be read; empty when it was.
+  std::array<Text, kDsrDimensions.size()> ratingFailures;
+  // The floor of the one-star counts (`--floor`), GBK; empty without one.
+  Text floor;
+  // With a floor, per rating: the one-star count, or no value with a reason
+  // ("无法达到", "无上限", "无数据"), and its line.
+  std::array<AllowedCount, kDsrDimensions.size()> allowed;
+};
+
+// A kept reading.
+struct HistoryRow {
+  std::string time;  // "YYYY-MM-DDTHH:MM:SSZ"
+  AccountResult result;
+};
+
+}  // namespace dsr
