@@ -2,7 +2,7 @@
 // in the file, a fresh handle fetches the member-profile page, and another the
 // rating page whose address the profile page names (between the rating
 // address prefix and ".htm"); each body is kept in a std::string.
-// cli_batch_bench.sh times dsrscope-cli against it.
+// cli-batch-bench.sh times dsrscope-cli against it.
 //
 //   cli_batch_baseline PROFILE_HOST RATING_HOST TARGET ACCOUNTS_FILE
 //   (each host HOST or HOST:PORT, port 80 by default; every request goes to

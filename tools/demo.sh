@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/install-deps.sh demo
 cmake --preset demo
-cmake --build --preset demo -j2
+cmake --build --preset demo -j"$(nproc)"
 
 bin=build/demo
 port=18080

@@ -6,6 +6,7 @@
 # grows a working corpus under build/fuzz/campaign/TARGET (never committed).
 # A finding stops the script with a failure and prints the input as hex.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
 
 targets=(text_fuzz numbers_fuzz five_star_fuzz url_fuzz dsr_fuzz announcement_fuzz fetch_fuzz)
@@ -28,7 +29,7 @@ cmake --build --preset fuzz -j"$jobs" --target "${selected[@]}"
 
 for t in "${selected[@]}"; do
   binary=$(find build/fuzz -type f -name "$t" -perm -u+x | head -n 1)
-  [[ -n "$binary" ]] || { echo "no binary for $t" >&2; exit 1; }
+  [[ -n "$binary" ]] || die "no binary for $t"
   work=build/fuzz/campaign/$t
   artifacts=build/fuzz/artifacts/$t
   rm -rf "$artifacts"
@@ -44,6 +45,6 @@ for t in "${selected[@]}"; do
       echo "== finding of $t: $f (hex)"
       od -An -tx1 -v "$f"
     done
-    exit 1
+    die "$t found a fault"
   fi
 done

@@ -1,6 +1,6 @@
 // Writes a synthetic rating history: ACCOUNTS accounts read once a day for
 // DAYS days, through the history code that dsrscope-cli writes with, for
-// timing the history at scale (tools/history_scale_bench.sh). Each account's
+// timing the history at scale (tools/history-scale-bench.sh). Each account's
 // three scores wander from day to day, its rater counts grow, the comparison
 // with the trade follows the score, and about one reading in a hundred
 // failed. The same seed gives the same file.

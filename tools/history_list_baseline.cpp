@@ -2,7 +2,7 @@
 // history file read-only, selects the account's rows by the index in time
 // order and writes every column of each row, one row a line. With --plan it
 // writes SQLite's query plan of dsrscope-cli's own listing of one account
-// instead. history_scale_bench.sh times `dsrscope-cli history` against it.
+// instead. history-scale-bench.sh times `dsrscope-cli history` against it.
 //
 //   history_list_baseline [--plan] FILE ACCOUNT
 #include <sqlite3.h>

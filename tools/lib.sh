@@ -37,6 +37,15 @@ die() {
   exit 1
 }
 
+# median [FILE]: the median of the numbers in FILE (or standard input), one a
+# line; of an even count, the lower middle one.
+median() {
+  sort -g "${1:-/dev/stdin}" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'
+}
+
+# ratio A B: A / B with two decimals.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
 # port_answers PORT: whether something accepts connections on 127.0.0.1:PORT.
 port_answers() {
   (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null
@@ -174,7 +183,7 @@ windows_demo_build() {
       "-DDSR_MAKER_FORUM_HOST=127.0.0.1:$port")
   fi
   cmake --preset windows-demo "${options[@]}" >/dev/null
-  cmake --build "$windows_demo" --target dsrscope -j2
+  cmake --build "$windows_demo" --target dsrscope -j"$(nproc)"
   cmake --preset dev >/dev/null
-  cmake --build --preset dev --target dsrscope-simulator -j2
+  cmake --build --preset dev --target dsrscope-simulator -j"$(nproc)"
 }

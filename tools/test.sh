@@ -31,7 +31,7 @@ run_presets dev asan
 echo "== Debian package"
 bash tools/install-deps.sh package
 timeout 1200 bash tools/package.sh
-timeout 300 bash tools/package_check.sh
+timeout 300 bash tools/package-check.sh
 
 # After the dev build: the Windows tests use its simulator and fetch server.
 echo "== Windows"

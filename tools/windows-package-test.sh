@@ -57,7 +57,7 @@ release=build/windows-release
 version=$(sed -n 's/^!define VERSION "\(.*\)"$/\1/p' "$release/packaging/windows/setup.nsh")
 setup=$release/package/dsrscope-$version-setup.exe
 zip=$release/package/dsrscope-$version-portable.zip
-cmake --build --preset windows-release --target win32-launch-probe win32-shortcut -j2 >/dev/null
+cmake --build --preset windows-release --target win32-launch-probe win32-shortcut -j"$(nproc)" >/dev/null
 probe=$release/tools/win32-launch-probe.exe
 shortcut_reader=$release/tools/win32-shortcut.exe
 

@@ -1,5 +1,5 @@
 // The smallest libcurl program that collects a body: one curl_easy_perform
-// with a write callback appending to a std::string. fetch_bench.sh times the
+// with a write callback appending to a std::string. fetch-bench.sh times the
 // page fetch against it.
 //
 //   fetch_baseline ADDRESS

@@ -1,6 +1,6 @@
 // Fetch timing: serves a body of a given size from a local HTTP server, or
 // fetches an address a number of times through the libcurl transport and
-// prints the time per fetch. Driven by fetch_bench.sh.
+// prints the time per fetch. Driven by fetch-bench.sh.
 //
 //   fetch_bench serve BYTES PORT_FILE   serves GET /body until killed
 //   fetch_bench fetch ADDRESS COUNT     fetches and reports

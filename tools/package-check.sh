@@ -9,7 +9,7 @@
 # and its chart), and the window shown on a virtual display, with no message
 # box.
 #
-#   bash tools/package_check.sh [PORT]    PORT: the simulator's (default 18580)
+#   bash tools/package-check.sh [PORT]    PORT: the simulator's (default 18580)
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
@@ -31,13 +31,14 @@ desktop-file-validate "$root"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 for page in "$root"/usr/share/man/man1/*.1.gz; do
   warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null)
-  [[ -z "$warnings" ]] || { echo "$page: $warnings" >&2; exit 1; }
+  [[ -z "$warnings" ]] || die "$page: $warnings"
 done
 
 echo "== layout"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 expected='./usr/bin/dsrscope
 ./usr/bin/dsrscope-cli
-./usr/lib/x86_64-linux-gnu/dsrscope/dsrscope-chart.so
+'"./usr/lib/$multiarch/dsrscope/dsrscope-chart.so"'
 ./usr/share/applications/example.vrenlo.dsrscope.desktop
 ./usr/share/doc/dsrscope/changelog.gz
 ./usr/share/doc/dsrscope/copyright
@@ -50,12 +51,11 @@ expected='./usr/bin/dsrscope
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort)
 if [[ "$files" != "$expected" ]]; then
   diff <(echo "$expected") <(echo "$files") >&2 || true
-  echo "the package's files are not the expected ones" >&2
-  exit 1
+  die "the package's files are not the expected ones"
 fi
 dpkg-deb -c "$deb" | awk '$1 ~ /^-/ && $2 != "root/root" {bad=1; print} END {exit bad}'
 cli=$root/usr/bin/dsrscope-cli
-chart=$root/usr/lib/x86_64-linux-gnu/dsrscope/dsrscope-chart.so
+chart=$root/usr/lib/$multiarch/dsrscope/dsrscope-chart.so
 for elf in "$cli" "$chart"; do
   file "$elf" | grep -q 'stripped' && ! file "$elf" | grep -q 'not stripped' || die "$elf is not stripped"
 done
@@ -71,7 +71,7 @@ echo "$depends"
 depended=$(tr ',|' '\n' <<<"$depends" | sed 's/^ *//; s/[ :].*//')
 libraries=()
 for soname in $(objdump -p "$cli" "$chart" | awk '$1 == "NEEDED" {print $2}' | sort -u); do
-  libraries+=("$(ldconfig -p | awk -v n="$soname" '$1 == n && /x86-64/ && !p {p = $NF} END {print p}')")
+  libraries+=("$(ldd "$cli" "$chart" | awk -v n="$soname" '$1 == n && $2 == "=>" {print $3; exit}')")
 done
 libraries+=("$(qtpaths6 --query QT_INSTALL_PLUGINS)/platforms/libqoffscreen.so")
 # The package that ships FILE, under any of its names (merged /usr).
@@ -124,13 +124,13 @@ set +e
 code=$?
 set -e
 cat "$tmp/out.json"
-[[ $code -eq 1 ]] || { echo "exit code $code, expected 1 (one unknown account)" >&2; cat "$tmp/err.txt" >&2; exit 1; }
+[[ $code -eq 1 ]] || die "exit code $code, expected 1 (one unknown account): $(cat "$tmp/err.txt")"
 grep -q '^{"account":"vrenlo_shop",.*"needed":23446,.*"failure":null}$' "$tmp/out.json"
 grep -q '^{"account":"nobody_here",.*"failure":"找不到该卖家，请检查帐号名称"}$' "$tmp/out.json"
 [[ $(wc -l <"$tmp/out.json") -eq 2 ]]
 
 echo "== the window from the package shows itself, with no message box, on a display without a network"
-xvfb-run -a -s '-screen 0 1024x768x24' bash tools/window_shown.sh "$root/usr/bin/dsrscope" \
+xvfb-run -a -s '-screen 0 1024x768x24' bash tools/window-shown.sh "$root/usr/bin/dsrscope" \
   'Kestrin Vrenlo出品' || die "the packaged window did not show itself"
 
 echo "== a history of trend_shop and its chart, without a display"

@@ -3,13 +3,13 @@
 # programs, each from process start to its window on screen; N runs of each,
 # alternating; prints the medians, their ratios and peak memory.
 #
-#   bash tools/startup_bench.sh [N]             (default N = 21)
+#   bash tools/startup-bench.sh [N]             (default N = 21)
 #       the Qt tool (tools/startup_probe.cpp) beside a minimal Qt window, to
 #       its window exposed, on the simulator on port 18080; prints the tool's
 #       peak memory. Needs the demo configuration (bash tools/demo.sh makes
 #       it), whose two timing programs it builds, and, without a display,
 #       xvfb-run.
-#   bash tools/startup_bench.sh --windows [N]
+#   bash tools/startup-bench.sh --windows [N]
 #       under Wine on Xvfb, in one fresh Wine prefix: dsrscope
 #       (app/win32_startup_driver in probe mode: the program with
 #       dsrscope.exe's resources, its hosts routed to the simulator) beside a
@@ -31,11 +31,10 @@ if [[ -n $windows || -z "${DISPLAY:-}" ]]; then
   run_under_xvfb 1280x800x24 ${windows:+--windows} "$@"
 fi
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 qt_bench() {
   local bin=build/demo
-  cmake --build --preset demo --target dsrscope-startup-probe dsrscope-minimal-window -j2 >/dev/null
+  cmake --build --preset demo --target dsrscope-startup-probe dsrscope-minimal-window -j"$(nproc)" >/dev/null
   start_server 18080 "the simulator" "$bin/tools/dsrscope-simulator" --port 18080
 
   # Microseconds from just before the program starts to its window exposed.

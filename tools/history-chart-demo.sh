@@ -4,7 +4,7 @@
 # each time it is served), each at a time fixed by DSR_CLI_NOW, then the chart
 # of that history. Builds the two programs in the demo configuration.
 #
-#   bash tools/history_chart_demo.sh [OUT] [PORT]
+#   bash tools/history-chart-demo.sh [OUT] [PORT]
 #       OUT: the chart, .png or .svg (default docs/history-chart.png)
 #       PORT: the simulator's (default 18680)
 set -euo pipefail
@@ -17,7 +17,7 @@ days=60
 
 bash tools/install-deps.sh demo
 cmake --preset demo >/dev/null
-cmake --build --preset demo -j2 --target dsrscope-cli dsrscope-simulator
+cmake --build --preset demo -j"$(nproc)" --target dsrscope-cli dsrscope-simulator
 bin=build/demo
 
 start_server "$port" "the simulator" "$bin/tools/dsrscope-simulator" --port "$port"

@@ -18,7 +18,7 @@
 #   - SQLite's plan for the listing of one account.
 # All times are with the file in the page cache (warm).
 #
-#   bash tools/history_scale_bench.sh [ACCOUNTS] [DAYS] [RUNS] [CLI]
+#   bash tools/history-scale-bench.sh [ACCOUNTS] [DAYS] [RUNS] [CLI]
 #   (defaults 10000, 365, 7 and the release preset's dsrscope-cli; builds the
 #   release preset's targets it needs)
 set -euo pipefail
@@ -29,9 +29,9 @@ accounts=${1:-10000}
 days=${2:-365}
 runs=${3:-7}
 [[ $accounts =~ ^[1-9][0-9]*$ && $days =~ ^[1-9][0-9]*$ && $runs =~ ^[1-9][0-9]*$ ]] ||
-  die "usage: history_scale_bench.sh [ACCOUNTS] [DAYS] [RUNS] [CLI]"
+  die "usage: history-scale-bench.sh [ACCOUNTS] [DAYS] [RUNS] [CLI]"
 cmake --preset release >/dev/null
-cmake --build --preset release -j2 --target dsrscope-cli dsrscope-history-generate \
+cmake --build --preset release -j"$(nproc)" --target dsrscope-cli dsrscope-history-generate \
   history_list_baseline >/dev/null
 cli=${4:-build/release/app/dsrscope-cli}
 generate=build/release/tools/dsrscope-history-generate
@@ -76,9 +76,7 @@ timed() {
   end=$EPOCHREALTIME
   awk "BEGIN {print $end - $start}" >>"$work/$name.wall"
 }
-median() { sort -g "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 ms() { awk "BEGIN {printf \"%.1f\", $1 * 1000}"; }
-ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 
 names=(baseline start text json)
 usage=$({ "$cli" --help && "$cli" history --help; } 2>&1 || true)

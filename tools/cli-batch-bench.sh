@@ -8,7 +8,7 @@
 # The accounts are the three seeded ASCII accounts whose ratings the simulator
 # shows, repeated to COUNT.
 #
-#   bash tools/cli_batch_bench.sh [COUNT] [RUNS] [PORT] [CLI]
+#   bash tools/cli-batch-bench.sh [COUNT] [RUNS] [PORT] [CLI]
 #   (defaults 1000, 5, 18590 and the release preset's dsrscope-cli; builds the
 #   release preset's targets it needs)
 set -euo pipefail
@@ -18,7 +18,7 @@ cd "$(dirname "$0")/.."
 count=${1:-1000}
 runs=${2:-5}
 port=${3:-18590}
-cmake --build --preset release -j2 --target dsrscope-simulator dsrscope-cli cli_batch_baseline \
+cmake --build --preset release -j"$(nproc)" --target dsrscope-simulator dsrscope-cli cli_batch_baseline \
   >/dev/null
 cli=${4:-build/release/app/dsrscope-cli}
 baseline=build/release/tools/cli_batch_baseline
@@ -48,8 +48,6 @@ run() {
   echo "$wall" >>"$work/$name.wall"
   cat "$work/time" >>"$work/$name.rss"
 }
-median() { sort -g "$1" | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
 
 for ((i = 0; i < runs; i++)); do
   run cli "$cli" "${routes[@]}" --interval 0 --format json --accounts-file "$work/accounts"

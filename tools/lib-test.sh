@@ -3,7 +3,7 @@
 # start_server with the simulator on 127.0.0.1:PORT (a taken port, a server
 # that ends or never listens, a detached server).
 #
-#   lib_test.sh SIMULATOR PORT
+#   lib-test.sh SIMULATOR PORT
 set -euo pipefail
 lib=$(dirname "$(realpath "$0")")/lib.sh
 simulator=$1 port=$2

@@ -3,14 +3,14 @@
 # window shows itself and no message box does: what a user sees on starting
 # it. Optionally keeps a screenshot of the screen.
 #
-#   window_shown.sh PROGRAM TITLE [SCREENSHOT.png]
+#   window-shown.sh PROGRAM TITLE [SCREENSHOT.png]
 #
 # TITLE is the start of the main window's title. Fails when the program ends
 # first, when a window titled "信息：" (the program's message box) shows
 # itself, or when nothing shows itself within 20 seconds.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-[[ $# -ge 2 ]] || die "usage: window_shown.sh PROGRAM TITLE [SCREENSHOT.png]"
+[[ $# -ge 2 ]] || die "usage: window-shown.sh PROGRAM TITLE [SCREENSHOT.png]"
 program=$1 title=$2 screenshot=${3:-}
 
 "$program" &
