@@ -10,6 +10,7 @@
 
 #include "history/utc_time.h"
 #include "text/gbk.h"
+#include "text/numbers.h"
 
 namespace dsr {
 namespace {
@@ -31,14 +32,7 @@ constexpr std::int64_t kDay = 86400;
 // A plain decimal ("4.82", "1234"): digits, then optionally a point and
 // digits; no value for anything else.
 std::optional<double> PlainDecimal(std::string_view t) {
-  const std::size_t point = t.find('.');
-  const std::string_view whole = t.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? "" : t.substr(point + 1);
-  const auto digits = [](std::string_view d) {
-    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  if (!digits(whole) || (point != std::string_view::npos && !digits(fraction))) return std::nullopt;
-  if (whole.size() > 15) return std::nullopt;
+  if (!IsPlainDecimal(t) || t.substr(0, t.find('.')).size() > 15) return std::nullopt;
   double value = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   if (ec != std::errc() || end != t.data() + t.size()) return std::nullopt;

@@ -1,26 +1,19 @@
 // The alerts of a new reading against the account's kept one.
 #include "history/alert.h"
 
-#include "ratings/five_star.h"
+#include "ratings/exact_decimal.h"
 #include "text/gbk.h"
+#include "text/numbers.h"
 
 namespace dsr {
 namespace {
 
-// A decimal number written plainly: digits, optionally a point and digits,
-// with white space around it as a page may leave it.
+// A decimal number written plainly, with white space around it as a page may
+// leave it.
 bool IsDecimal(std::string_view t) {
   const std::size_t first = t.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return false;
-  t = t.substr(first, t.find_last_not_of(" \t\r\n") + 1 - first);
-  const std::size_t point = t.find('.');
-  const std::string_view whole = t.substr(0, point);
-  const std::string_view fraction =
-      point == std::string_view::npos ? std::string_view("0") : t.substr(point + 1);
-  const auto digits = [](std::string_view d) {
-    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-  };
-  return digits(whole) && digits(fraction);
+  return IsPlainDecimal(t.substr(first, t.find_last_not_of(" \t\r\n") + 1 - first));
 }
 
 bool Fell(const Text& before, const Text& after) {

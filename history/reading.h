@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "ratings/dsr.h"
 #include "ratings/one_star.h"
+#include "ratings/seller_query.h"
 #include "text/text.h"
 
 namespace dsr {
@@ -40,6 +42,22 @@ struct AccountResult {
   // ("无法达到", "无上限", "无数据"), and its line.
   std::array<AllowedCount, kDsrDimensions.size()> allowed;
 };
+
+// The three ratings' column prefixes in the order of `kDsrDimensions`: the
+// CSV forms' and the history file's.
+inline constexpr std::array<std::string_view, kDsrDimensions.size()> kRatingColumnPrefixes = {
+    "description_", "service_", "shipping_"};
+
+// "higher" or "lower", as the output forms and the history give a reading's
+// standing; empty without a percentage.
+std::string_view DirectionWord(const DsrReading& reading);
+
+// One account's result from what its query found: per rating the reading,
+// its result line, its five-star count for its target and, with a `floor`
+// (empty for none), its one-star count; the account's failure is the line
+// of its first rating that was not read. `account` is UTF-8, as queried.
+AccountResult ResultOf(std::string account, const SellerQueryResult& query,
+                       const std::array<Text, kDsrDimensions.size()>& targets, const Text& floor);
 
 // A kept reading.
 struct HistoryRow {

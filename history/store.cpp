@@ -20,10 +20,6 @@
 namespace dsr {
 namespace {
 
-// The three ratings' column prefixes, in the order of `kDsrDimensions`.
-constexpr std::array<std::string_view, kDsrDimensions.size()> kPrefixes = {"description_",
-                                                                           "service_", "shipping_"};
-
 // The columns of each rating, after its prefix. The texts are kept as read;
 // the *_value columns hold their numbers for sorting (NULL when the text is
 // not a number).
@@ -37,7 +33,7 @@ std::string SchemaSql() {
   std::string sql =
       "CREATE TABLE dsr_reading(id INTEGER PRIMARY KEY, taken_at TEXT NOT NULL, "
       "account TEXT NOT NULL, failure TEXT";
-  for (std::string_view prefix : kPrefixes) {
+  for (std::string_view prefix : kRatingColumnPrefixes) {
     for (std::string_view column : kRatingColumns) {
       sql += ", ";
       sql += prefix;
@@ -54,7 +50,7 @@ std::string SchemaSql() {
 
 std::string ColumnList() {
   std::string list = "taken_at, account, failure";
-  for (std::string_view prefix : kPrefixes) {
+  for (std::string_view prefix : kRatingColumnPrefixes) {
     for (std::string_view column : kRatingColumns) {
       list += ", ";
       list += prefix;
@@ -162,10 +158,7 @@ void BindText(sqlite3_stmt* s, int& at, std::string_view gbk, RowTexts& texts) {
 
 // The number that `text` writes in full (digits, a point, digits), or NULL.
 void BindNumber(sqlite3_stmt* s, int& at, std::string_view text, bool integer) {
-  const bool plain = !text.empty() && text.size() < 64 &&
-                     text.find_first_not_of("0123456789.") == std::string_view::npos &&
-                     text.front() != '.' && text.back() != '.' &&
-                     text.find('.') == text.rfind('.') &&
+  const bool plain = text.size() < 64 && IsPlainDecimal(text) &&
                      (!integer || text.find('.') == std::string_view::npos);
   if (!plain) {
     sqlite3_bind_null(s, at++);
@@ -223,13 +216,6 @@ HistoryRow RowOf(sqlite3_stmt* st) {
   return row;
 }
 
-// "higher" or "lower", as the output forms give it: empty without a
-// percentage.
-std::string_view DirectionText(const DsrReading& r) {
-  if (r.percentage.empty()) return {};
-  return r.direction == Direction::Higher ? "higher" : "lower";
-}
-
 // The connection's journal mode ("wal", "delete", ...), empty when unknown.
 std::string JournalMode(sqlite3* db) {
   int rc = SQLITE_OK;
@@ -243,7 +229,7 @@ std::string JournalMode(sqlite3* db) {
 const std::string& InsertSql() {
   static const std::string sql = [] {
     std::string text = "INSERT INTO dsr_reading(" + ColumnList() + ") VALUES(?";
-    const std::size_t columns = 3 + kPrefixes.size() * kRatingColumns.size();
+    const std::size_t columns = 3 + kRatingColumnPrefixes.size() * kRatingColumns.size();
     for (std::size_t i = 1; i < columns; ++i) text += ",?";
     return text + ")";
   }();
@@ -300,7 +286,7 @@ int InsertReading(sqlite3_stmt* st, std::string_view utcTime, const AccountResul
     BindNumber(st, at, r.reading.score, false);
     BindText(st, at, r.reading.raterCount, texts);
     BindNumber(st, at, r.reading.raterCount, true);
-    BindText(st, at, DirectionText(r.reading), texts);
+    BindText(st, at, DirectionWord(r.reading), texts);
     BindText(st, at, r.reading.percentage, texts);
     std::string_view percentage = r.reading.percentage;
     if (percentage.ends_with('%')) percentage.remove_suffix(1);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -44,12 +45,19 @@ std::optional<std::string> HistoryTime(std::string_view text, bool endOfDay) {
 
 std::optional<std::string> HistoryNow() {
   if (const char* fixed = std::getenv("DSR_CLI_NOW")) return HistoryTime(fixed);
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return std::string(text);
+  return UtcTimeText(std::time(nullptr));
+}
+
+std::string UtcTimeText(std::int64_t seconds) {
+  constexpr std::int64_t kDay = 86400;
+  const std::int64_t days = seconds / kDay - (seconds % kDay < 0 ? 1 : 0);
+  const std::int64_t inDay = seconds - days * kDay;
+  const CivilDay d = CivilDayOf(days);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", d.year, d.month, d.day,
+                static_cast<int>(inDay / 3600), static_cast<int>(inDay % 3600 / 60),
+                static_cast<int>(inDay % 60));
+  return text;
 }
 
 std::optional<std::int64_t> UtcSeconds(std::string_view utcTime) {

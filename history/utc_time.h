@@ -23,6 +23,9 @@ std::optional<std::string> HistoryNow();
 // value for anything else.
 std::optional<std::int64_t> UtcSeconds(std::string_view utcTime);
 
+// "YYYY-MM-DDTHH:MM:SSZ" of `seconds` since 1970-01-01T00:00:00Z.
+std::string UtcTimeText(std::int64_t seconds);
+
 // A calendar day.
 struct CivilDay {
   int year;

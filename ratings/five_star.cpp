@@ -25,48 +25,11 @@ namespace dsr {
 
 namespace {
 
-// A decimal as a term (an empty mantissa for zero).
-DecimalTerm AsTerm(const ExactDecimal& d, bool flip = false) {
-  return MakeDecimalTerm(d.negative != flip, BigFromDigits(d.digits), d.exponent);
-}
-
 ExactDecimal Whole(std::string digits) {
   ExactDecimal d;
   d.digits = std::move(digits);
   return d;
 }
-
-}  // namespace
-
-int CompareExactDecimals(const ExactDecimal& a, const ExactDecimal& b) {
-  return SignOfSum({AsTerm(a), AsTerm(b, true)});
-}
-
-ExactDecimal ReadExactDecimal(std::string_view text) {
-  const Text folded = FoldFullWidth(text);
-  const NumberParts parts = ScanNumber(folded);
-  const std::string_view intDigits = parts.intDigits;
-  const std::string_view fracDigits = parts.fracDigits;
-  ExactDecimal out;
-  if (intDigits.empty() && fracDigits.empty()) return out;
-  std::int64_t exponent = parts.exponent;
-
-  std::string digits;
-  digits.reserve(intDigits.size() + fracDigits.size());
-  digits.append(intDigits);
-  digits.append(fracDigits);
-  exponent -= static_cast<std::int64_t>(fracDigits.size());
-  const std::size_t lead = digits.find_first_not_of('0');
-  if (lead == std::string::npos) return out;  // zero, whatever its sign
-  const std::size_t last = digits.find_last_not_of('0');
-  exponent += static_cast<std::int64_t>(digits.size() - 1 - last);
-  out.negative = parts.negative;
-  out.digits = digits.substr(lead, last + 1 - lead);
-  out.exponent = exponent;
-  return out;
-}
-
-namespace {
 
 // The three values as whole numbers at one scale: value × 10^scale.
 struct ScaledValues {

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "ratings/big_number.h"
-#include "ratings/five_star.h"
+#include "ratings/exact_decimal.h"
 #include "text/numbers.h"
 
 namespace dsr {

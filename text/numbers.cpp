@@ -134,6 +134,15 @@ int TruncateToInt(double x) {
   return static_cast<int>(static_cast<std::uint32_t>(whole));
 }
 
+bool IsPlainDecimal(std::string_view t) {
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  const std::size_t point = t.find('.');
+  if (point == std::string_view::npos) return digits(t);
+  return digits(t.substr(0, point)) && digits(t.substr(point + 1));
+}
+
 Text IntToDecimal(std::int64_t n) {
   std::array<char, 24> buffer{};
   const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), n);

@@ -33,6 +33,9 @@ int ParseInteger(std::string_view t);
 int TruncateToInt(double x);
 // Decimal digits, "-" before a negative number, no grouping.
 Text IntToDecimal(std::int64_t n);
+// Whether `t` writes a decimal number plainly: one or more digits, then
+// optionally a point and one or more digits; no sign, blank or exponent.
+bool IsPlainDecimal(std::string_view t);
 // x to the power y.
 double RealPower(double x, double y);
 

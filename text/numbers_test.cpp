@@ -143,6 +143,20 @@ TEST(IntToDecimal, Table) {
   EXPECT_EQ(IntToDecimal(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
 }
 
+// What every reader of kept and typed numbers takes as a plain decimal.
+TEST(IsPlainDecimal, Table) {
+  const struct {
+    std::string_view text;
+    bool plain;
+  } cases[] = {
+      {"4", true},      {"4.82", true},  {"0.5", true},   {"1234", true},   {"007", true},
+      {"", false},      {".5", false},   {"4.", false},   {"4.8.2", false}, {"-4.8", false},
+      {"+4", false},    {" 4.8", false}, {"4.8 ", false}, {"4e2", false},   {"4,8", false},
+      {"４.８", false}, {".", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPlainDecimal(c.text), c.plain) << c.text;
+}
+
 TEST(RealPower, WholePowers) { EXPECT_EQ(RealPower(16, 3), 4096.0); }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "history/store.h"
-#include "ratings/needed.h"
+#include "history/utc_time.h"
 #include "ratings/seller_query.h"
 #include "text/gbk.h"
 
@@ -89,42 +89,23 @@ dsr::Text Format(const char* format, double value) {
 // the page it read: the score and count texts, the result and needed-count
 // lines, the failure lines where the page could not be read.
 dsr::AccountResult Result(const Shop& shop, dsr::QueryFailure failure) {
-  dsr::AccountResult result;
-  result.account = shop.name;
-  for (std::size_t i = 0; i < result.ratings.size(); ++i) {
-    dsr::RatingResult& r = result.ratings[i];
-    if (failure == dsr::QueryFailure::None) {
-      const int h = shop.hundredths[i];
-      r.reading.score = h % 10 == 0 ? Format("%.1f", h / 100.0) : Format("%.2f", h / 100.0);
-      r.reading.raterCount = std::to_string(shop.raters[i]);
-      r.reading.direction = h >= kTradeAverage ? dsr::Direction::Higher : dsr::Direction::Lower;
-      r.reading.percentage = Format("%.2f%%", std::abs(h - kTradeAverage) * 100.0 / kTradeAverage);
-    }
-    r.resultLine = dsr::FormatResultLine(r.reading, failure);
-    r.target = "4.99";
-    const dsr::NeededCount needed =
-        dsr::NeededCountOf(r.reading.score, r.reading.raterCount, r.target);
-    r.needed = needed.count;
-    r.reason = needed.reason;
-    r.neededLine = needed.line;
-    if (failure != dsr::QueryFailure::None) result.ratingFailures[i] = r.resultLine;
-    if (result.failure.empty()) result.failure = result.ratingFailures[i];
+  dsr::SellerQueryResult query;
+  for (std::size_t i = 0; i < query.readings.size(); ++i) {
+    query.failures[i] = failure;
+    if (failure != dsr::QueryFailure::None) continue;
+    dsr::DsrReading& r = query.readings[i];
+    const int h = shop.hundredths[i];
+    r.score = h % 10 == 0 ? Format("%.1f", h / 100.0) : Format("%.2f", h / 100.0);
+    r.raterCount = std::to_string(shop.raters[i]);
+    r.direction = h >= kTradeAverage ? dsr::Direction::Higher : dsr::Direction::Lower;
+    r.percentage = Format("%.2f%%", std::abs(h - kTradeAverage) * 100.0 / kTradeAverage);
   }
-  return result;
+  return dsr::ResultOf(shop.name, query, {"4.99", "4.99", "4.99"}, "");
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ" of 2025-01-01T08:00:00Z plus `seconds`.
 std::string TimeAfterStart(long long seconds) {
-  std::tm start{};
-  start.tm_year = 125;
-  start.tm_mday = 1;
-  start.tm_hour = 8;
-  const std::time_t t = timegm(&start) + static_cast<std::time_t>(seconds);
-  std::tm utc{};
-  gmtime_r(&t, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
+  return dsr::UtcTimeText(*dsr::UtcSeconds("2025-01-01T08:00:00Z") + seconds);
 }
 
 }  // namespace

@@ -35,20 +35,9 @@ std::optional<std::string> OptionValue(std::span<const std::string> args, std::s
   return args[++i];
 }
 
-// A target: digits, optionally a point and digits, below 5.
-bool IsTarget(std::string_view t) {
-  std::size_t i = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  if (i == 0) return false;
-  if (i < t.size() && t[i] == '.') {
-    const std::size_t fraction = ++i;
-    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-    if (i == fraction) return false;
-  }
-  return i == t.size() && ParseInteger(t) < 5;
-}
+// A target: a plain decimal below 5.
+bool IsTarget(std::string_view t) { return IsPlainDecimal(t) && ParseInteger(t) < 5; }
 
-// A floor: a target of 1 or more.
 bool IsFloor(std::string_view t) { return IsTarget(t) && ParseInteger(t) >= 1; }
 
 // Seconds: a decimal number, 0 or more, up to a day.

@@ -12,25 +12,10 @@ namespace {
 // the text as a JSON string; null when empty.
 std::string JsonNumberOrText(std::string_view gbk) {
   if (gbk.empty()) return "null";
-  const std::string_view t = gbk;
-  std::size_t i = 0;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  bool plain = i > 0 && !(i > 1 && t[0] == '0');
-  if (plain && i < t.size()) {
-    plain = t[i] == '.' && i + 1 < t.size() &&
-            t.substr(i + 1).find_first_not_of("0123456789") == std::string_view::npos;
-  }
-  return plain ? std::string(t) : JsonString(GbkToUtf8(gbk));
+  // JSON writes no leading zero before another digit.
+  const bool json = IsPlainDecimal(gbk) && !(gbk.size() > 1 && gbk[0] == '0' && gbk[1] != '.');
+  return json ? std::string(gbk) : JsonString(GbkToUtf8(gbk));
 }
-
-// "higher" or "lower" when the reading has a percentage, else empty.
-std::string_view DirectionOf(const DsrReading& r) {
-  if (r.percentage.empty()) return {};
-  return r.direction == Direction::Higher ? "higher" : "lower";
-}
-
-constexpr std::array<std::string_view, kDsrDimensions.size()> kCsvPrefixes = {
-    "description_", "service_", "shipping_"};
 
 }  // namespace
 
@@ -49,7 +34,7 @@ std::string FormatJsonResult(const AccountResult& result) {
   std::string out = "{\"account\":" + JsonString(result.account) + ",\"ratings\":[";
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const RatingResult& r = result.ratings[i];
-    const std::string_view direction = DirectionOf(r.reading);
+    const std::string_view direction = DirectionWord(r.reading);
     const Text& percentage = r.reading.percentage;
     if (i > 0) out += ",";
     out += "{\"name\":" + JsonString(GbkToUtf8(kDsrDimensions[i].marker));
@@ -75,7 +60,7 @@ std::string FormatJsonResult(const AccountResult& result) {
 
 std::string CsvHeader(bool withFloor) {
   std::string out = "account";
-  for (std::string_view prefix : kCsvPrefixes) {
+  for (std::string_view prefix : kRatingColumnPrefixes) {
     for (std::string_view column :
          {"score", "raters", "direction", "percentage", "target", "needed", "floor", "allowed"}) {
       if (!withFloor && (column == "floor" || column == "allowed")) continue;
@@ -92,8 +77,8 @@ std::string FormatCsvResult(const AccountResult& result) {
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
     const RatingResult& r = result.ratings[i];
     for (const Text& field :
-         {r.reading.score, r.reading.raterCount, Text(DirectionOf(r.reading)), r.reading.percentage,
-          r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
+         {r.reading.score, r.reading.raterCount, Text(DirectionWord(r.reading)),
+          r.reading.percentage, r.target, r.needed ? IntToDecimal(*r.needed) : r.reason}) {
       out += ",";
       out += CsvField(GbkToUtf8(field));
     }

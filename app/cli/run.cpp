@@ -12,9 +12,7 @@
 #include "history/alert.h"
 #include "history/store.h"
 #include "history/utc_time.h"
-#include "ratings/needed.h"
-#include "ratings/one_star.h"
-#include "ratings/query.h"
+#include "ratings/seller_query.h"
 #include "text/gbk.h"
 #include "ui/headless_window.h"
 #include "web/curl_transport.h"
@@ -25,32 +23,12 @@ namespace {
 // UTF-8 as the query sends it and back: what was asked for, in valid UTF-8.
 std::string AsQueried(const std::string& account) { return GbkToUtf8(Utf8ToGbk(account)); }
 
-// The window's query for one account and its five-star counts. The query
-// has failed when a rating's score could not be read; its reason is the
-// line of the first such rating. With a floor, the one-star counts too.
+// The window's query for one account and its five-star counts (and
+// one-star counts with a floor).
 AccountResult QueryAccount(const std::string& account,
                            const std::array<std::string, kDsrDimensions.size()>& targets,
                            const std::string& floor) {
-  AccountResult result;
-  result.account = AsQueried(account);
-  result.floor = floor;
-  const SellerQueryResult query = FetchSellerReadings(Utf8ToGbk(account));
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    RatingResult& r = result.ratings[i];
-    r.reading = query.readings[i];
-    r.resultLine = FormatResultLine(r.reading, query.failures[i]);
-    r.target = targets[i];
-    const NeededCount needed = NeededCountOf(r.reading.score, r.reading.raterCount, r.target);
-    r.needed = needed.count;
-    r.reason = needed.reason;
-    r.neededLine = needed.line;
-    if (!floor.empty()) {
-      result.allowed[i] = AllowedCountOf(r.reading.score, r.reading.raterCount, floor);
-    }
-    if (query.failures[i] != QueryFailure::None) result.ratingFailures[i] = r.resultLine;
-    if (result.failure.empty()) result.failure = result.ratingFailures[i];
-  }
-  return result;
+  return ResultOf(AsQueried(account), FetchSellerReadings(Utf8ToGbk(account)), targets, floor);
 }
 
 // The kept readings of `accounts` (all when empty) in the range `o` asks
