@@ -12,6 +12,7 @@
 
 #include "announce/addresses.h"
 #include "ratings/addresses.h"
+#include "simulator/local_routes.h"
 #include "ui/addresses.h"
 #include "web/curl_transport.h"
 #include "web/transport.h"
@@ -302,9 +303,7 @@ SimulatorThread::~SimulatorThread() {
 void SimulatorThread::RouteConfiguredHosts() const {
   UseTransport(CurlTransport());
   ClearCurlCookies();
-  SetCurlConnectTo({LocalRouteRule("http://" + std::string(kProfileHost) + "/", port_),
-                    LocalRouteRule("http://" + std::string(kRatingHost) + "/", port_),
-                    LocalRouteRule(kAnnouncementAddress, port_)});
+  SetCurlConnectTo(LocalRoutes(port_));
 }
 
 }  // namespace dsr

@@ -15,14 +15,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "announce/addresses.h"
 #include "app/cli/run_in_process.h"
 #include "history/store.h"
-#include "ratings/addresses.h"
 #include "ratings/query.h"
+#include "simulator/local_routes.h"
 #include "simulator/simulator_site.h"
 #include "text/gbk.h"
-#include "web/url.h"
 
 namespace dsr {
 namespace {
@@ -96,13 +94,7 @@ class History : public testing::Test {
   // simulator, for a run in a process of its own.
   std::string RouteOptions() const {
     std::string options;
-    for (const std::string& address :
-         {"http://" + std::string(kProfileHost) + "/", "http://" + std::string(kRatingHost) + "/",
-          std::string(kAnnouncementAddress)}) {
-      options += " --connect-to " + UrlHost(address, false) + ":" +
-                 std::to_string(UrlPort(address)) +
-                 ":127.0.0.1:" + std::to_string(simulator_.Port());
-    }
+    for (const std::string& option : LocalRouteOptions(simulator_.Port())) options += " " + option;
     return options;
   }
 

@@ -12,7 +12,7 @@
 #include "announce/announcement.h"
 #include "app/cli/output.h"
 #include "app/cli/run_in_process.h"
-#include "ratings/addresses.h"
+#include "simulator/local_routes.h"
 #include "simulator/simulator_site.h"
 #include "text/gbk.h"
 #include "web/curl_transport.h"
@@ -120,13 +120,7 @@ TEST_F(CliRun, AFailedAccountLeavesTheOthersIntact) {
   // Routed by the option rather than by the test.
   SetCurlConnectTo({});
   std::vector<std::string> args;
-  for (const std::string& address :
-       {"http://" + std::string(kProfileHost) + "/", "http://" + std::string(kRatingHost) + "/",
-        std::string(kAnnouncementAddress)}) {
-    args.push_back("--connect-to");
-    args.push_back(UrlHost(address, false) + ":" + std::to_string(UrlPort(address)) +
-                   ":127.0.0.1:" + std::to_string(simulator_.Port()));
-  }
+  for (std::string& option : LocalRouteOptions(simulator_.Port())) args.push_back(option);
   for (const char* arg :
        {"--format", "json", "vrenlo_shop", "nobody_here", "lowscore_store", "newlayout_shop"}) {
     args.push_back(arg);
@@ -296,8 +290,6 @@ class CliAnnouncementUnreadable : public CliRun {
 
 TEST_F(CliAnnouncementUnreadable, FailsBeforeAnyQuery) {
   if (kAnnouncementAddress.empty()) GTEST_SKIP() << "this build reads no announcement";
-  const std::string profile = "http://" + std::string(kProfileHost) + "/";
-  const std::string rating = "http://" + std::string(kRatingHost) + "/";
   const std::string message = Join({U(kAnnouncementUnreadable), " (", kAnnouncementAddress, ")\n"});
   struct Case {
     const char* name;
@@ -306,9 +298,10 @@ TEST_F(CliAnnouncementUnreadable, FailsBeforeAnyQuery) {
   // Nothing listens on port 1 of 127.0.0.1: a network that is down.
   for (const Case& c :
        {Case{"a page without the record", simulator_.Port()}, Case{"no answer at all", 1}}) {
-    SetCurlConnectTo({LocalRouteRule(profile, simulator_.Port()),
-                      LocalRouteRule(rating, simulator_.Port()),
-                      LocalRouteRule(kAnnouncementAddress, c.announcementPort)});
+    // The announcement page's route comes last.
+    std::vector<std::string> routes = LocalRoutes(simulator_.Port());
+    routes.back() = LocalRouteRule(kAnnouncementAddress, c.announcementPort);
+    SetCurlConnectTo(routes);
     const CliOutcome run = RunWith({"--format", "json", "vrenlo_shop", U("张记小铺")}, true);
     EXPECT_EQ(run.code, kCliSomeFailed) << c.name;
     EXPECT_EQ(run.out, "") << c.name;

@@ -19,11 +19,9 @@
 #include <cstring>
 #include <string>
 
-#include "announce/addresses.h"
 #include "app/win32/win32_startup.h"
-#include "ratings/addresses.h"
+#include "simulator/local_routes.h"
 #include "text/gbk.h"
-#include "web/url.h"
 #include "web/wininet_transport.h"
 
 namespace {
@@ -97,10 +95,7 @@ int main(int argc, char** argv) {
   probe = argc > 1 && std::strcmp(argv[1], "probe") == 0;
   if (const char* variable = std::getenv("DSR_SIMULATOR_PORT")) {
     const int port = std::atoi(variable);
-    dsr::SetWinInetConnectTo(
-        {dsr::LocalRouteRule("http://" + std::string(dsr::kProfileHost) + "/", port),
-         dsr::LocalRouteRule("http://" + std::string(dsr::kRatingHost) + "/", port),
-         dsr::LocalRouteRule(dsr::kAnnouncementAddress, port)});
+    dsr::SetWinInetConnectTo(dsr::LocalRoutes(port));
   }
   SetTimer(nullptr, 0, 10, AnswerBoxes);
   creationHook = SetWindowsHookExW(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
