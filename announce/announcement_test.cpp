@@ -10,6 +10,7 @@
 
 #include "announce/addresses.h"
 #include "ui/headless_window.h"
+#include "ui/window_fixture.h"
 #include "web/local_site.h"
 #include "web/url.h"
 
@@ -134,22 +135,24 @@ struct Outcome {
   Text adText;
 };
 
-Outcome RunCheckAnnouncement() {
-  HeadlessWindow w;
-  UseWindowOperations(w.Operations());
-  Outcome o;
-  try {
-    CheckAnnouncement();
-  } catch (const ProgramEnded&) {
-    o.ended = true;
+class CheckAnnouncementTest : public WindowTest {
+ protected:
+  // The handler run on a window as at start.
+  Outcome Run() {
+    NewWindow();
+    Outcome o;
+    try {
+      CheckAnnouncement();
+    } catch (const ProgramEnded&) {
+      o.ended = true;
+    }
+    EXPECT_EQ(o.ended, window.ended);
+    o.messages = window.messages;
+    o.adShown = window.VisibleOf(Control::标签20);
+    o.adText = window.TextOf(Control::标签20);
+    return o;
   }
-  UseWindowOperations({});
-  EXPECT_EQ(o.ended, w.ended);
-  o.messages = w.messages;
-  o.adShown = w.VisibleOf(Control::标签20);
-  o.adText = w.TextOf(Control::标签20);
-  return o;
-}
+};
 
 // The handler's tests over the network need this build's page.
 #define SKIP_WITHOUT_ANNOUNCEMENT_PAGE()                                 \
@@ -157,12 +160,12 @@ Outcome RunCheckAnnouncement() {
     GTEST_SKIP() << "this build reads no announcement (no page is set)"; \
   }
 
-TEST(CheckAnnouncement, WithoutAPageAsksNothingAndLeavesTheWindowAsItWas) {
+TEST_F(CheckAnnouncementTest, WithoutAPageAsksNothingAndLeavesTheWindowAsItWas) {
   LocalSite site({std::string(kAnnouncementAddress)});
   site.Serve("/", Marked(Hex("软件状态=2&软件提示=停用&")));
   EXPECT_EQ(FetchAnnouncement(""), std::nullopt);
   if (kAnnouncementAddress.empty()) {
-    const Outcome o = RunCheckAnnouncement();
+    const Outcome o = Run();
     EXPECT_FALSE(o.ended);
     EXPECT_THAT(o.messages, ::testing::IsEmpty());
     EXPECT_FALSE(o.adShown);
@@ -170,12 +173,12 @@ TEST(CheckAnnouncement, WithoutAPageAsksNothingAndLeavesTheWindowAsItWas) {
   EXPECT_THAT(site.Received(), ::testing::IsEmpty());
 }
 
-TEST(CheckAnnouncement, FetchesTheConfiguredPageOnceWithAGet) {
+TEST_F(CheckAnnouncementTest, FetchesTheConfiguredPageOnceWithAGet) {
   SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
   LocalSite site({std::string(kAnnouncementAddress)});
   const std::string path = UrlObjectPath(kAnnouncementAddress);
   site.Serve(path, Marked(kWorked1));
-  RunCheckAnnouncement();
+  Run();
   const auto received = site.Received();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0].method, "GET");
@@ -183,7 +186,7 @@ TEST(CheckAnnouncement, FetchesTheConfiguredPageOnceWithAGet) {
   EXPECT_EQ(received[0].referer, kAnnouncementAddress);
 }
 
-TEST(CheckAnnouncement, ActsOnEachOutcome) {
+TEST_F(CheckAnnouncementTest, ActsOnEachOutcome) {
   SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
   const std::string unreadable(kAnnouncementUnreadable);
   struct Case {
@@ -213,7 +216,7 @@ TEST(CheckAnnouncement, ActsOnEachOutcome) {
     SCOPED_TRACE(c.name);
     LocalSite site({std::string(kAnnouncementAddress)});
     if (c.page) site.Serve(UrlObjectPath(kAnnouncementAddress), *c.page);
-    const Outcome o = RunCheckAnnouncement();
+    const Outcome o = Run();
     if (c.message) {
       EXPECT_TRUE(o.ended);
       EXPECT_THAT(o.messages, ::testing::ElementsAre(*c.message));
@@ -226,11 +229,11 @@ TEST(CheckAnnouncement, ActsOnEachOutcome) {
   }
 }
 
-TEST(CheckAnnouncement, EndsWithAClearTextWhenThePageCannotBeFetched) {
+TEST_F(CheckAnnouncementTest, EndsWithAClearTextWhenThePageCannotBeFetched) {
   SKIP_WITHOUT_ANNOUNCEMENT_PAGE();
   LocalSite site({std::string(kAnnouncementAddress)});
   site.RefuseConnections();
-  const Outcome o = RunCheckAnnouncement();
+  const Outcome o = Run();
   EXPECT_TRUE(o.ended);
   EXPECT_THAT(o.messages, ::testing::ElementsAre(Text(kAnnouncementUnreadable)));
   EXPECT_FALSE(o.adShown);

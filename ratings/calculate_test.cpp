@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "ratings/handler_fixture.h"
 #include "ratings/query.h"
-#include "ui/headless_window.h"
 
 namespace dsr {
 namespace {
@@ -17,17 +17,12 @@ using ::testing::ElementsAre;
 constexpr std::string_view kNoQuery = "先点击查询后在点击计算喔！";
 constexpr std::string_view kTooHigh = "预估值不能为5或超过5，希望达到5分请输入4.99即可！！！";
 
-class ComputeFiveStarNeedsTest : public ::testing::Test {
+class ComputeFiveStarNeedsTest : public HandlerTest {
  protected:
   void SetUp() override {
-    ReleaseSessionValues();
-    UseWindowOperations(window.Operations());
+    HandlerTest::SetUp();
     // As after a query: a line in 标签5.
     window.TextOf(Control::标签5) = "4.8分--1000人--高于同行业1";
-  }
-  void TearDown() override {
-    UseWindowOperations({});
-    ReleaseSessionValues();
   }
 
   void Expect(std::string_view description, std::string_view service, std::string_view shipping) {
@@ -36,11 +31,8 @@ class ComputeFiveStarNeedsTest : public ::testing::Test {
     window.TextOf(Control::编辑框4) = Text(shipping);
   }
   std::vector<Text> Needed() {
-    return {window.TextOf(Control::标签11), window.TextOf(Control::标签12),
-            window.TextOf(Control::标签13)};
+    return TextsOf({Control::标签11, Control::标签12, Control::标签13});
   }
-
-  HeadlessWindow window;
 };
 
 TEST_F(ComputeFiveStarNeedsTest, EachRowUsesItsOwnReadingsBoxAndLabel) {

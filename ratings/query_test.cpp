@@ -15,6 +15,7 @@
 
 #include "ratings/addresses.h"
 #include "ratings/calculate.h"
+#include "ratings/handler_fixture.h"
 #include "ui/headless_window.h"
 #include "web/local_site.h"
 
@@ -57,23 +58,12 @@ const std::string kRatingPage = "<html>" + Block("宝贝与描述相符", "4.8",
 const std::string kDescriptionLine = "4.8分--1234人--高于同行业12.34";
 const std::string kServiceLine = "4.7分--567人--低于同行业5.67";
 
-class QuerySellerRatingsTest : public ::testing::Test {
+class QuerySellerRatingsTest : public HandlerTest {
  protected:
-  void SetUp() override {
-    ReleaseSessionValues();
-    UseWindowOperations(window.Operations());
-  }
-  void TearDown() override {
-    UseWindowOperations({});
-    ReleaseSessionValues();
-  }
-
   Text& Box(Control c) { return window.TextOf(c); }
-  std::vector<Text> Lines() {
-    return {Box(Control::标签5), Box(Control::标签6), Box(Control::标签7)};
-  }
+  std::vector<Text> Lines() { return TextsOf({Control::标签5, Control::标签6, Control::标签7}); }
   std::vector<Text> Needed() {
-    return {Box(Control::标签11), Box(Control::标签12), Box(Control::标签13)};
+    return TextsOf({Control::标签11, Control::标签12, Control::标签13});
   }
   static std::vector<Text> Kept() {
     const SessionReadings& r = CurrentSessionReadings();
@@ -84,8 +74,6 @@ class QuerySellerRatingsTest : public ::testing::Test {
     SessionReadings& r = CurrentSessionReadings();
     r = {six[0], six[1], six[2], six[3], six[4], six[5]};
   }
-
-  HeadlessWindow window;
 };
 
 TEST_F(QuerySellerRatingsTest, AddressPrefixesUseTheConfiguredHosts) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "text/gbk.h"
+#include "ui/window_fixture.h"
 #include "ui/window_ops.h"
 
 namespace dsr {
@@ -16,11 +17,7 @@ namespace {
 
 using testing::ElementsAre;
 
-struct HeadlessWindowTest : testing::Test {
-  void SetUp() override { UseWindowOperations(window.Operations()); }
-  void TearDown() override { UseWindowOperations(WindowOperations{}); }
-  HeadlessWindow window;
-};
+using HeadlessWindowTest = WindowTest;
 
 TEST_F(HeadlessWindowTest, StartsWithTheControlTable) {
   for (const ControlInfo& info : kControlTable) {

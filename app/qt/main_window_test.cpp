@@ -23,6 +23,7 @@
 #include "ratings/query.h"
 #include "simulator/simulator_site.h"
 #include "ui/addresses.h"
+#include "ui/widest_texts.h"
 #include "web/curl_transport.h"
 
 namespace dsr::qt {
@@ -200,30 +201,12 @@ void ExpectShownWhole(MainWindow& w, Control c, const std::string& gbk) {
 TEST(MainWindow, TheWidestTextsAreShownWholeOrCutWithATooltip) {
   BoundWindow bound;
   MainWindow& w = bound.window;
-  const std::string ad =
-      "演示模式：数据来自本机的淘宝模拟站点，均为虚构。欢迎访问官网论坛了解更多软件与服务，"
-      "也欢迎提出宝贵意见和建议，谢谢您的支持与厚爱祝生意兴隆！";
-  ASSERT_EQ(ShownText(ad).size(), 70);
-  const struct {
-    Control label;
-    std::string text;
-  } cases[] = {
-      {Control::标签11, "所需5分单数：9223372036854775807"},
-      {Control::标签12, "所需5分单数：无法达到"},
-      {Control::标签13, "所需5分单数：无数据"},
-      {Control::标签11, "所需5分单数：245565"},
-      {Control::标签5, "4.82分--2345664人--高于同行业123.45%"},
-      {Control::标签5, "无法连接淘宝网，请检查网络连接"},
-      {Control::标签6, "找不到该卖家，请检查帐号名称"},
-      {Control::标签7, "无法读取评分，页面格式可能已改变"},
-      {Control::标签20, ad},
-  };
   for (int shown = 0; shown < 2; ++shown) {
     if (shown == 1) {
       w.ShowCentred();
       ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
-    for (const auto& c : cases) ExpectShownWhole(w, c.label, c.text);
+    for (const WidestText& c : WidestTexts()) ExpectShownWhole(w, c.label, c.text);
     // The captions of the table too.
     for (const ControlInfo& info : kControlTable) {
       if (info.kind == ControlKind::Label && !info.startText.empty()) {

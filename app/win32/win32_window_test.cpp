@@ -15,6 +15,7 @@
 #include "app/win32/win32_window_ops.h"
 #include "ratings/addresses.h"
 #include "ratings/query.h"
+#include "ui/widest_texts.h"
 #include "ui/window_ops.h"
 #include "web/transport.h"
 #include "web/url.h"
@@ -224,19 +225,7 @@ TEST_F(Win32WindowTest, LabelsShowTheWidestTextsWholeOrCutWithATooltip) {
   const MappedFace face = FaceOf(Of(Control::标签6), L"找不到该卖家请检查帐号名称");
   ASSERT_EQ(face.missing, 0) << "the window's font maps to " << face.name
                              << ", which has no Chinese glyphs (Debian package fonts-noto-cjk)";
-  const struct {
-    Control label;
-    std::string text;
-  } cases[] = {
-      {Control::标签11, "所需5分单数：9223372036854775807"},
-      {Control::标签12, "所需5分单数：无法达到"},
-      {Control::标签5, "4.99分--2345664人--高于同行业100.00%"},
-      {Control::标签6, "无法读取评分，页面格式可能已改变"},
-      {Control::标签7, "找不到该卖家，请检查帐号名称"},
-      {Control::标签20,
-       std::string(35, 'W') + "演示模式：数据来自本机的淘宝模拟站点，均为虚构演示"},
-  };
-  for (const auto& c : cases) {
+  for (const WidestText& c : WidestTexts()) {
     SCOPED_TRACE(static_cast<int>(c.label));
     SetLabelCaption(c.label, c.text);
     HWND label = Of(c.label);
