@@ -74,6 +74,8 @@ std::string TimeLabel(std::int64_t seconds, TimeForm form, bool withYear = true)
 // The ticks of the time axis over [from, to] (seconds): at round times (whole
 // minutes, hours, midnights, Mondays, first days of a month or a year), the
 // finest step that gives at most kMaxTimeTicks of them.
+std::vector<std::int64_t> MonthTickSeconds(std::int64_t from, std::int64_t to, TimeForm& form);
+
 std::vector<std::int64_t> TimeTickSeconds(std::int64_t from, std::int64_t to, TimeForm& form) {
   struct FixedStep {
     std::int64_t seconds;
@@ -107,7 +109,13 @@ std::vector<std::int64_t> TimeTickSeconds(std::int64_t from, std::int64_t to, Ti
     form = s.form;
     return ticks;
   }
-  // First days of every n-th month, then of every n-th year.
+  return MonthTickSeconds(from, to, form);
+}
+
+// The ticks of TimeTickSeconds at first days of every n-th month, then of
+// every n-th year; none when even 100 years give too many.
+std::vector<std::int64_t> MonthTickSeconds(std::int64_t from, std::int64_t to, TimeForm& form) {
+  std::vector<std::int64_t> ticks;
   const CivilDay start = CivilDayOf(FloorDiv(from, kDay));
   for (const int months : {1, 2, 3, 6, 12, 24, 60, 120, 240, 600, 1200}) {
     ticks.clear();
@@ -199,6 +207,96 @@ ChartScale RoundScale(double least, double most, double minStep, double minSpan,
   return scale;
 }
 
+namespace {
+
+// The readings' times and values, as the chart places them; a row whose time
+// cannot be read counts as a reading of nothing.
+struct ChartData {
+  std::vector<std::optional<std::int64_t>> times;
+  std::array<std::vector<std::optional<double>>, kDsrDimensions.size()> scores;
+  std::array<std::vector<std::optional<double>>, kDsrDimensions.size()> raters;
+  std::optional<std::int64_t> first, last;
+};
+
+ChartData ReadChartData(std::span<const HistoryRow> rows) {
+  ChartData d;
+  for (const HistoryRow& row : rows) {
+    const std::optional<std::int64_t> t = UtcSeconds(row.time);
+    d.times.push_back(t);
+    if (t) {
+      d.first = d.first ? std::min(*d.first, *t) : *t;
+      d.last = d.last ? std::max(*d.last, *t) : *t;
+    }
+    for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+      const DsrReading& r = row.result.ratings[i].reading;
+      const bool read = t && row.result.ratingFailures[i].empty();
+      std::optional<double> score = read ? PlainDecimal(r.score) : std::nullopt;
+      if (score && *score > 5) score.reset();
+      d.scores[i].push_back(score);
+      d.raters[i].push_back(read ? PlainDecimal(r.raterCount) : std::nullopt);
+    }
+  }
+  return d;
+}
+
+// The least and the most of every value of `series`; the fallbacks when
+// there is none.
+std::pair<double, double> ValueRange(
+    const std::array<std::vector<std::optional<double>>, kDsrDimensions.size()>& series,
+    double fallbackLeast, double fallbackMost) {
+  double least = std::numeric_limits<double>::infinity();
+  double most = -least;
+  for (const auto& values : series) {
+    for (const std::optional<double>& v : values) {
+      if (!v) continue;
+      least = std::min(least, *v);
+      most = std::max(most, *v);
+    }
+  }
+  if (least > most) return {fallbackLeast, fallbackMost};
+  return {least, most};
+}
+
+// The time axis: the readings' span, at least an hour wide, across the
+// panels' width less their insets.
+struct TimeAxis {
+  std::int64_t from = 0, to = 0;
+  double left = 0, right = 0;
+
+  double X(std::int64_t t) const {
+    return left + static_cast<double>(t - from) / static_cast<double>(to - from) * (right - left);
+  }
+};
+
+TimeAxis TimeAxisOf(const ChartData& d, const ChartPanel& panel) {
+  TimeAxis axis{d.first.value_or(0), d.last.value_or(0), panel.left + kInset, panel.right - kInset};
+  if (axis.to - axis.from < kHour) {
+    const std::int64_t middle = axis.from + (axis.to - axis.from) / 2;
+    axis.from = middle - kHour / 2;
+    axis.to = axis.from + kHour;
+  }
+  return axis;
+}
+
+// Each rating's points in both panels, one per reading.
+void PlaceSeries(const ChartData& d, const TimeAxis& axis, ChartLayout& layout) {
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+    ChartSeries& s = layout.series[i];
+    s.name = GbkToUtf8(kDsrDimensions[i].marker);
+    s.rgb = kColours[i];
+    for (std::size_t k = 0; k < d.times.size(); ++k) {
+      const auto at = [&](const ChartPanel& panel, const std::optional<double>& v) {
+        return v ? std::optional<ChartPoint>(ChartPoint{axis.X(*d.times[k]), YOf(panel, *v)})
+                 : std::nullopt;
+      };
+      s.scores.push_back(at(layout.scores, d.scores[i][k]));
+      s.raters.push_back(at(layout.raters, d.raters[i][k]));
+    }
+  }
+}
+
+}  // namespace
+
 ChartLayout LayOutChart(std::string_view account, std::span<const HistoryRow> rows) {
   ChartLayout layout;
   layout.width = kWidth;
@@ -208,92 +306,31 @@ ChartLayout LayOutChart(std::string_view account, std::span<const HistoryRow> ro
   layout.scores = {90, 100, kWidth - 30, 440, GbkToUtf8("评分"), {}, {}};
   layout.raters = {90, 490, kWidth - 30, 670, GbkToUtf8("评价人数"), {}, {}};
   layout.timeLabelBaseline = 692;
-
-  // The readings' times and values; a row whose time cannot be read counts
-  // as a reading of nothing.
-  std::vector<std::optional<std::int64_t>> times;
-  std::array<std::vector<std::optional<double>>, kDsrDimensions.size()> scores;
-  std::array<std::vector<std::optional<double>>, kDsrDimensions.size()> raters;
-  std::optional<std::int64_t> first, last;
-  for (const HistoryRow& row : rows) {
-    const std::optional<std::int64_t> t = UtcSeconds(row.time);
-    times.push_back(t);
-    if (t) {
-      first = first ? std::min(*first, *t) : *t;
-      last = last ? std::max(*last, *t) : *t;
-    }
-    for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-      const DsrReading& r = row.result.ratings[i].reading;
-      const bool read = t && row.result.ratingFailures[i].empty();
-      std::optional<double> score = read ? PlainDecimal(r.score) : std::nullopt;
-      if (score && *score > 5) score.reset();
-      scores[i].push_back(score);
-      raters[i].push_back(read ? PlainDecimal(r.raterCount) : std::nullopt);
-    }
-  }
+  const ChartData d = ReadChartData(rows);
 
   // The title: the account and the span of the readings.
   layout.title = std::string(account) + GbkToUtf8("  店铺评分  ");
-  if (first) {
-    layout.title += TimeLabel(*first, TimeForm::Minute) + GbkToUtf8(" 至 ") +
-                    TimeLabel(*last, TimeForm::Minute) + " (UTC)";
+  if (d.first) {
+    layout.title += TimeLabel(*d.first, TimeForm::Minute) + GbkToUtf8(" 至 ") +
+                    TimeLabel(*d.last, TimeForm::Minute) + " (UTC)";
   }
 
-  // The time axis: the readings' span, at least an hour wide.
-  std::int64_t from = first.value_or(0);
-  std::int64_t to = last.value_or(0);
-  if (to - from < kHour) {
-    const std::int64_t middle = from + (to - from) / 2;
-    from = middle - kHour / 2;
-    to = from + kHour;
-  }
-  const double plotLeft = layout.scores.left + kInset;
-  const double plotRight = layout.scores.right - kInset;
-  const auto xOf = [&](std::int64_t t) {
-    return plotLeft +
-           static_cast<double>(t - from) / static_cast<double>(to - from) * (plotRight - plotLeft);
-  };
+  const TimeAxis axis = TimeAxisOf(d, layout.scores);
   TimeForm form = TimeForm::Day;
-  for (const std::int64_t t : TimeTickSeconds(from, to, form)) {
+  for (const std::int64_t t : TimeTickSeconds(axis.from, axis.to, form)) {
     // Ticks under a day apart name their day without the year (in the title).
-    layout.timeTicks.push_back({xOf(t), TimeLabel(t, form, false)});
+    layout.timeTicks.push_back({axis.X(t), TimeLabel(t, form, false)});
   }
 
   // The value scales, from every rating's values.
-  const auto range = [](const auto& series, double fallbackLeast, double fallbackMost) {
-    double least = std::numeric_limits<double>::infinity();
-    double most = -least;
-    for (const auto& values : series) {
-      for (const std::optional<double>& v : values) {
-        if (!v) continue;
-        least = std::min(least, *v);
-        most = std::max(most, *v);
-      }
-    }
-    if (least > most) return std::pair{fallbackLeast, fallbackMost};
-    return std::pair{least, most};
-  };
-  const auto [scoreLeast, scoreMost] = range(scores, 4.5, 5.0);
+  const auto [scoreLeast, scoreMost] = ValueRange(d.scores, 4.5, 5.0);
   layout.scores.scale = RoundScale(scoreLeast, scoreMost, 0.01, 0.04, 6, 0, 5);
-  const auto [ratersLeast, ratersMost] = range(raters, 0, 10);
+  const auto [ratersLeast, ratersMost] = ValueRange(d.raters, 0, 10);
   layout.raters.scale =
       RoundScale(ratersLeast, ratersMost, 1, 10, 5, 0, std::numeric_limits<double>::infinity());
   PlaceValueTicks(layout.scores);
   PlaceValueTicks(layout.raters);
-
-  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    ChartSeries& s = layout.series[i];
-    s.name = GbkToUtf8(kDsrDimensions[i].marker);
-    s.rgb = kColours[i];
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      const auto at = [&](const ChartPanel& panel, const std::optional<double>& v) {
-        return v ? std::optional<ChartPoint>(ChartPoint{xOf(*times[k]), YOf(panel, *v)})
-                 : std::nullopt;
-      };
-      s.scores.push_back(at(layout.scores, scores[i][k]));
-      s.raters.push_back(at(layout.raters, raters[i][k]));
-    }
-  }
+  PlaceSeries(d, axis, layout);
   return layout;
 }
 

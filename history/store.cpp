@@ -319,6 +319,63 @@ std::string Commit(sqlite3* db, int rc) {
   return why;
 }
 
+// A file that a run stopped while it wrote, opened read-only: it left a
+// journal to roll back (or a WAL index to rebuild), which a read-only
+// connection cannot do. A connection that may write puts the file back to its
+// last commit, as the next writing run would; it writes nothing else and
+// leaves the WAL unmerged when it closes. `db` and `c` become that
+// connection's; no value when it could do so, else the failure.
+std::optional<HistoryFile> ReopenAtLastCommit(const std::string& path, int busyMilliseconds,
+                                              HistoryDb& db, Contents& c) {
+  db.reset();
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  db.reset(raw);
+  if (raw == nullptr)
+    return Failed(HistoryOpen::Unusable, "cannot read " + path + ": out of memory");
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  sqlite3_busy_timeout(raw, busyMilliseconds);
+  c = ReadContents(raw);
+  if (!LeftMidWrite(sqlite3_extended_errcode(raw))) return std::nullopt;
+  return Failed(HistoryOpen::Unwritable,
+                "cannot read " + path + ": a run was stopped while it wrote the file, and " +
+                    "putting it back to its last commit needs write access to it and its folder");
+}
+
+// Writes the schema into the empty file open in `db`, unless another run
+// made it first (looked at again once the file is ours to write); no value
+// when the file is a history now, else the failure.
+std::optional<HistoryFile> MakeHistory(sqlite3* db, const std::string& path) {
+  const std::string cannot = "cannot write " + path + ": ";
+  if (!Exec(db, "BEGIN IMMEDIATE"))
+    return Failed(HistoryOpen::Unwritable, cannot + sqlite3_errmsg(db));
+  HistoryOpen status = HistoryOpen::Ready;
+  std::string why;
+  bool fresh = false;
+  const Contents c = ReadContents(db);
+  if (c.rc != SQLITE_OK) {
+    status = HistoryOpen::Unwritable;
+    why = cannot + sqlite3_errmsg(db);
+  } else if (why = Judge(c, path, fresh); !why.empty()) {
+    status = HistoryOpen::Unusable;
+  } else if (fresh && !Exec(db, SchemaSql().c_str())) {
+    status = HistoryOpen::Unwritable;
+    why = cannot + sqlite3_errmsg(db);
+  }
+  if (status == HistoryOpen::Ready && !Exec(db, "COMMIT")) {
+    status = HistoryOpen::Unwritable;
+    why = cannot + sqlite3_errmsg(db);
+  }
+  if (status != HistoryOpen::Ready) {
+    Exec(db, "ROLLBACK");
+    return Failed(status, why);
+  }
+  // Readers beside a writer; when the switch fails (the file busy) the
+  // rollback journal and the busy timeout keep the runs apart all the same.
+  Exec(db, "PRAGMA journal_mode = WAL");
+  return std::nullopt;
+}
+
 }  // namespace
 
 void HistoryCloser::operator()(sqlite3* db) const {
@@ -345,23 +402,8 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
 
   Contents c = ReadContents(raw);
   if (!forWriting && LeftMidWrite(sqlite3_extended_errcode(raw))) {
-    // A run stopped while it wrote left a journal to roll back (or a WAL
-    // index to rebuild), which a read-only connection cannot do. A
-    // connection that may write puts the file back to its last commit, as
-    // the next writing run would; it writes nothing else and leaves the WAL
-    // unmerged when it closes.
-    db.reset(raw = nullptr);
-    sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    db.reset(raw);
-    if (raw == nullptr) return Failed(cannot, verb + path + ": out of memory");
-    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_busy_timeout(raw, busyMilliseconds);
-    c = ReadContents(raw);
-    if (LeftMidWrite(sqlite3_extended_errcode(raw))) {
-      return Failed(HistoryOpen::Unwritable,
-                    verb + path + ": a run was stopped while it wrote the file, and putting " +
-                        "it back to its last commit needs write access to it and its folder");
-    }
+    if (auto failed = ReopenAtLastCommit(path, busyMilliseconds, db, c)) return std::move(*failed);
+    raw = db.get();
   }
   if (c.rc == SQLITE_NOTADB)
     return Failed(HistoryOpen::Unusable, path + " is not an SQLite database");
@@ -377,32 +419,7 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
     return Failed(HistoryOpen::Unwritable, verb + path + ": the file is read-only");
   }
   if (fresh) {
-    // Another run may create it at the same moment: look again once the
-    // file is ours to write.
-    if (!Exec(raw, "BEGIN IMMEDIATE"))
-      return Failed(cannot, verb + path + ": " + sqlite3_errmsg(raw));
-    HistoryOpen status = HistoryOpen::Ready;
-    c = ReadContents(raw);
-    if (c.rc != SQLITE_OK) {
-      status = cannot;
-      why = verb + path + ": " + sqlite3_errmsg(raw);
-    } else if (why = Judge(c, path, fresh); !why.empty()) {
-      status = HistoryOpen::Unusable;
-    } else if (fresh && !Exec(raw, SchemaSql().c_str())) {
-      status = cannot;
-      why = verb + path + ": " + sqlite3_errmsg(raw);
-    }
-    if (status == HistoryOpen::Ready && !Exec(raw, "COMMIT")) {
-      status = cannot;
-      why = verb + path + ": " + sqlite3_errmsg(raw);
-    }
-    if (status != HistoryOpen::Ready) {
-      Exec(raw, "ROLLBACK");
-      return Failed(status, why);
-    }
-    // Readers beside a writer; when the switch fails (the file busy) the
-    // rollback journal and the busy timeout keep the runs apart all the same.
-    Exec(raw, "PRAGMA journal_mode = WAL");
+    if (auto failed = MakeHistory(raw, path)) return std::move(*failed);
   }
   // Under WAL, a commit is in the file's log before the next account is
   // asked, so a killed run keeps every account it committed; NORMAL leaves

@@ -229,6 +229,24 @@ std::string PercentDecode(std::string_view s) {
   return out;
 }
 
+// The rating page of the seller whose page id is `id`: the moving seller's at
+// its next step, a seeded seller's, or a 404 page.
+void ServeRatingPage(const std::string& id, std::atomic<std::int64_t>& trendStep,
+                     httplib::Response& res) {
+  if (id == kTrendRatingId) {
+    res.set_content(RatingPage(TrendSeller(trendStep++)), kContentType);
+    return;
+  }
+  for (const SimulatedSeller& s : SeededSellers()) {
+    if (s.ratingId == id) {
+      res.set_content(RatingPage(s), kContentType);
+      return;
+    }
+  }
+  res.status = 404;
+  res.set_content(UnknownRatingPage(), kContentType);
+}
+
 void AddSimulatorRoutes(httplib::Server& server, const SimulatorOptions& options) {
   // SO_REUSEADDR alone: a port in TIME_WAIT can be bound again, one that a
   // server listens on cannot.
@@ -254,19 +272,7 @@ void AddSimulatorRoutes(httplib::Server& server, const SimulatorOptions& options
   const auto trendStep = std::make_shared<std::atomic<std::int64_t>>(0);
   server.Get(R"(/user-rate-([^/]*)\.htm)",
              [trendStep](const httplib::Request& req, httplib::Response& res) {
-               const std::string id = req.matches[1];
-               if (id == kTrendRatingId) {
-                 res.set_content(RatingPage(TrendSeller((*trendStep)++)), kContentType);
-                 return;
-               }
-               for (const SimulatedSeller& s : SeededSellers()) {
-                 if (s.ratingId == id) {
-                   res.set_content(RatingPage(s), kContentType);
-                   return;
-                 }
-               }
-               res.status = 404;
-               res.set_content(UnknownRatingPage(), kContentType);
+               ServeRatingPage(req.matches[1], *trendStep, res);
              });
   // At the demo's address and at the path of the configured one.
   const auto announce = [announcement](const httplib::Request&, httplib::Response& res) {

@@ -108,6 +108,53 @@ std::string TimeAfterStart(long long seconds) {
   return dsr::UtcTimeText(*dsr::UtcSeconds("2025-01-01T08:00:00Z") + seconds);
 }
 
+// The shops at the start: names and random ratings from `random`.
+std::vector<Shop> MakeShops(long accounts, std::mt19937_64& random) {
+  std::vector<Shop> shops(static_cast<std::size_t>(accounts));
+  const std::string small = dsr::GbkToUtf8("小铺");
+  for (std::size_t a = 0; a < shops.size(); ++a) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%05zu", a);
+    // Every tenth account has a Chinese name, as many sellers do.
+    shops[a].name = (a % 10 == 9 ? small : std::string("shop_")) + name;
+    for (std::size_t i = 0; i < 3; ++i) {
+      shops[a].hundredths[i] = 440 + static_cast<int>(random() % 60);
+      shops[a].raters[i] = 50 + static_cast<long long>(random() % 2000000);
+    }
+  }
+  return shops;
+}
+
+// Writes day `d` of every shop, each shop moved one day on: in one
+// transaction, or with `perAccount` one per reading. An empty text when
+// they are in, else why not.
+std::string WriteDay(sqlite3* db, const Options& o, long d, std::vector<Shop>& shops,
+                     std::mt19937_64& random) {
+  std::uniform_int_distribution<int> percent(0, 99);
+  std::uniform_int_distribution<int> step(-2, 2);
+  std::vector<dsr::HistoryRow> day;
+  for (std::size_t a = 0; a < shops.size(); ++a) {
+    Shop& shop = shops[a];
+    for (std::size_t i = 0; i < 3; ++i) {
+      shop.hundredths[i] = std::clamp(shop.hundredths[i] + step(random), 400, 500);
+      shop.raters[i] += random() % (1 + shop.raters[i] / 1000);
+    }
+    const int roll = percent(random);
+    const dsr::QueryFailure failure = roll == 0   ? dsr::QueryFailure::NoConnection
+                                      : roll == 1 ? dsr::QueryFailure::BlockNotFound
+                                                  : dsr::QueryFailure::None;
+    // A daily run reads one account a second from 08:00.
+    dsr::HistoryRow row{TimeAfterStart(d * 86400LL + static_cast<long long>(a)),
+                        Result(shop, failure)};
+    if (!o.perAccount) {
+      day.push_back(std::move(row));
+    } else if (std::string error = dsr::AppendReading(db, row.time, row.result); !error.empty()) {
+      return error;
+    }
+  }
+  return o.perAccount ? std::string() : dsr::AppendReadings(db, day);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,60 +183,17 @@ int main(int argc, char** argv) {
   sqlite3_exec(file.db.get(), "PRAGMA cache_size = -524288", nullptr, nullptr, nullptr);
 
   std::mt19937_64 random(o.seed);
-  std::uniform_int_distribution<int> percent(0, 99);
-  std::uniform_int_distribution<int> step(-2, 2);
-  std::vector<Shop> shops(static_cast<std::size_t>(o.accounts));
-  const std::string small = dsr::GbkToUtf8("小铺");
-  for (std::size_t a = 0; a < shops.size(); ++a) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%05zu", a);
-    // Every tenth account has a Chinese name, as many sellers do.
-    shops[a].name = (a % 10 == 9 ? small : std::string("shop_")) + name;
-    for (std::size_t i = 0; i < 3; ++i) {
-      shops[a].hundredths[i] = 440 + static_cast<int>(random() % 60);
-      shops[a].raters[i] = 50 + static_cast<long long>(random() % 2000000);
-    }
-  }
-
+  std::vector<Shop> shops = MakeShops(o.accounts, random);
   const auto began = std::chrono::steady_clock::now();
-  std::vector<dsr::HistoryRow> day;
-  long long written = 0;
   for (long d = 0; d < o.days; ++d) {
-    day.clear();
-    for (std::size_t a = 0; a < shops.size(); ++a) {
-      Shop& shop = shops[a];
-      for (std::size_t i = 0; i < 3; ++i) {
-        shop.hundredths[i] = std::clamp(shop.hundredths[i] + step(random), 400, 500);
-        shop.raters[i] += random() % (1 + shop.raters[i] / 1000);
-      }
-      const int roll = percent(random);
-      const dsr::QueryFailure failure = roll == 0   ? dsr::QueryFailure::NoConnection
-                                        : roll == 1 ? dsr::QueryFailure::BlockNotFound
-                                                    : dsr::QueryFailure::None;
-      // A daily run reads one account a second from 08:00.
-      dsr::HistoryRow row{TimeAfterStart(d * 86400LL + static_cast<long long>(a)),
-                          Result(shop, failure)};
-      if (o.perAccount) {
-        const std::string error = dsr::AppendReading(file.db.get(), row.time, row.result);
-        if (!error.empty()) {
-          std::fprintf(stderr, "dsrscope-history-generate: %s\n", error.c_str());
-          return 1;
-        }
-      } else {
-        day.push_back(std::move(row));
-      }
-      ++written;
-    }
-    if (!o.perAccount) {
-      const std::string error = dsr::AppendReadings(file.db.get(), day);
-      if (!error.empty()) {
-        std::fprintf(stderr, "dsrscope-history-generate: %s\n", error.c_str());
-        return 1;
-      }
+    if (const std::string error = WriteDay(file.db.get(), o, d, shops, random); !error.empty()) {
+      std::fprintf(stderr, "dsrscope-history-generate: %s\n", error.c_str());
+      return 1;
     }
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  const long long written = static_cast<long long>(shops.size()) * o.days;
   std::printf("readings %lld, seconds %.3f, readings/s %.0f\n", written, seconds,
               seconds > 0 ? static_cast<double>(written) / seconds : 0.0);
   return 0;

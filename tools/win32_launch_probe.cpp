@@ -88,27 +88,9 @@ bool Painted(HWND window) {
 
 std::wstring Quoted(const wchar_t* argument) { return L"\"" + std::wstring(argument) + L"\""; }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  if (argc < 2) {
-    Say("usage: win32-launch-probe PROGRAM [ARGUMENT...]");
-    return 4;
-  }
-  std::wstring commandLine = Quoted(argv[1]);
-  for (int i = 2; i < argc; ++i) commandLine += L" " + Quoted(argv[i]);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const ULONGLONG start = GetTickCount64();
-  if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    Say("could not start " + Utf8(argv[1]) + " (error " + std::to_string(GetLastError()) + ")");
-    return 4;
-  }
-  CloseHandle(process.hThread);
-
-  HWND window = nullptr;
+// Waits until `process` (started at `start`) has painted its window, and
+// sets `window` to it; else says why not and returns the probe's exit code.
+int WaitForPaintedWindow(const PROCESS_INFORMATION& process, ULONGLONG start, HWND& window) {
   while (window == nullptr) {
     if (WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0) {
       DWORD code = 0;
@@ -133,8 +115,12 @@ int wmain(int argc, wchar_t** argv) {
       return 3;
     }
   }
-  Say("painted after " + std::to_string(GetTickCount64() - start) + " ms");
+  return 0;
+}
 
+// Closes `window` of `process` and waits for it to end with exit code 0;
+// else says why not and returns the probe's exit code.
+int CloseAndWait(const PROCESS_INFORMATION& process, HWND window) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = STILL_ACTIVE;
   if (WaitForSingleObject(process.hProcess, kCloseWaitMs) == WAIT_OBJECT_0) {
@@ -142,10 +128,33 @@ int wmain(int argc, wchar_t** argv) {
   } else {
     TerminateProcess(process.hProcess, 1);
   }
-  if (code != 0) {
-    Say("closed, but " + (code == STILL_ACTIVE ? std::string("still running")
-                                               : "exit code " + std::to_string(code)));
-    return 5;
+  if (code == 0) return 0;
+  Say("closed, but " +
+      (code == STILL_ACTIVE ? std::string("still running") : "exit code " + std::to_string(code)));
+  return 5;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    Say("usage: win32-launch-probe PROGRAM [ARGUMENT...]");
+    return 4;
   }
-  return 0;
+  std::wstring commandLine = Quoted(argv[1]);
+  for (int i = 2; i < argc; ++i) commandLine += L" " + Quoted(argv[i]);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const ULONGLONG start = GetTickCount64();
+  if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    Say("could not start " + Utf8(argv[1]) + " (error " + std::to_string(GetLastError()) + ")");
+    return 4;
+  }
+  CloseHandle(process.hThread);
+  HWND window = nullptr;
+  if (const int code = WaitForPaintedWindow(process, start, window); code != 0) return code;
+  Say("painted after " + std::to_string(GetTickCount64() - start) + " ms");
+  return CloseAndWait(process, window);
 }

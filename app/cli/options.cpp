@@ -69,6 +69,19 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   return std::move(text).str();
 }
 
+// Sets the output form named `v`; an unknown one goes to `p.error`.
+void ReadFormat(const std::string& v, CliParse& p) {
+  if (v == "text") {
+    p.options.format = CliFormat::Text;
+  } else if (v == "json") {
+    p.options.format = CliFormat::Json;
+  } else if (v == "csv") {
+    p.options.format = CliFormat::Csv;
+  } else if (p.error.empty()) {
+    p.error = "unknown format (text, json or csv): " + v;
+  }
+}
+
 // What the arguments named beside the options they set.
 struct ArgumentsRead {
   std::optional<std::string> since;
@@ -80,25 +93,66 @@ struct ArgumentsRead {
   std::optional<std::string> chart;
 };
 
+// Reads the option at args[i] that takes a value, and moves `i` to its value;
+// false when args[i] is none of them. An error goes to `p.error`.
+bool ReadValueOption(std::span<const std::string> args, std::size_t& i, ArgumentsRead& read,
+                     CliParse& p) {
+  CliOptions& o = p.options;
+  std::string& error = p.error;
+  if (auto v = OptionValue(args, i, "--accounts-file", error)) {
+    read.accountsFile = *v;
+  } else if (auto v = OptionValue(args, i, "--targets", error)) {
+    read.targetsGiven = true;
+    const std::vector<std::string> parts = SplitAtCommas(*v);
+    if (error.empty() && parts.size() != o.targets.size()) {
+      error = "--targets needs three targets separated by commas: " + *v;
+    }
+    for (std::size_t k = 0; k < parts.size() && error.empty(); ++k) o.targets[k] = parts[k];
+  } else if (auto v = OptionValue(args, i, "--target", error)) {
+    read.targetGiven = true;
+    o.targets.fill(*v);
+  } else if (auto v = OptionValue(args, i, "--floor", error)) {
+    read.floorGiven = true;
+    o.floor = *v;
+  } else if (auto v = OptionValue(args, i, "--format", error)) {
+    ReadFormat(*v, p);
+  } else if (auto v = OptionValue(args, i, "--interval", error)) {
+    const std::optional<double> s = ReadSeconds(*v);
+    if (s) o.intervalSeconds = *s;
+    if (!s && error.empty()) error = "--interval needs seconds from 0 to 86400: " + *v;
+  } else if (auto v = OptionValue(args, i, "--history", error)) {
+    o.historyFile = *v;
+    if (v->empty() && error.empty()) error = "--history needs a file name";
+  } else if (auto v = OptionValue(args, i, "--chart", error)) {
+    read.chart = *v;
+  } else if (auto v = OptionValue(args, i, "--since", error)) {
+    read.since = *v;
+  } else if (auto v = OptionValue(args, i, "--until", error)) {
+    read.until = *v;
+  } else if (auto v = OptionValue(args, i, "--connect-to", error)) {
+    o.connectTo.push_back(*v);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Reads the arguments one by one into `p.options`, up to the first error,
 // which goes to `p.error`.
 ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
   ArgumentsRead read;
   CliOptions& o = p.options;
-  std::string& error = p.error;
   bool onlyAccounts = false;
   std::size_t first = 0;
   if (!args.empty() && args[0] == "history") {
     o.listHistory = true;
     first = 1;
   }
-  for (std::size_t i = first; i < args.size() && error.empty(); ++i) {
+  for (std::size_t i = first; i < args.size() && p.error.empty(); ++i) {
     const std::string& arg = args[i];
     if (onlyAccounts || arg == "-" || !arg.starts_with("-")) {
       o.accounts.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
+    } else if (arg == "--") {
       onlyAccounts = true;
     } else if (arg == "-h" || arg == "--help") {
       o.help = true;
@@ -108,127 +162,80 @@ ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
       o.excel = true;
     } else if (arg == "--alert") {
       o.alert = true;
-    } else if (auto v = OptionValue(args, i, "--accounts-file", error)) {
-      read.accountsFile = *v;
-    } else if (auto v = OptionValue(args, i, "--targets", error)) {
-      read.targetsGiven = true;
-      const std::vector<std::string> parts = SplitAtCommas(*v);
-      if (error.empty() && parts.size() != o.targets.size()) {
-        error = "--targets needs three targets separated by commas: " + *v;
-      }
-      for (std::size_t k = 0; k < parts.size() && error.empty(); ++k) o.targets[k] = parts[k];
-    } else if (auto v = OptionValue(args, i, "--target", error)) {
-      read.targetGiven = true;
-      o.targets.fill(*v);
-    } else if (auto v = OptionValue(args, i, "--floor", error)) {
-      read.floorGiven = true;
-      o.floor = *v;
-    } else if (auto v = OptionValue(args, i, "--format", error)) {
-      if (*v == "text") {
-        o.format = CliFormat::Text;
-      } else if (*v == "json") {
-        o.format = CliFormat::Json;
-      } else if (*v == "csv") {
-        o.format = CliFormat::Csv;
-      } else if (error.empty()) {
-        error = "unknown format (text, json or csv): " + *v;
-      }
-    } else if (auto v = OptionValue(args, i, "--interval", error)) {
-      const std::optional<double> s = ReadSeconds(*v);
-      if (s) o.intervalSeconds = *s;
-      if (!s && error.empty()) error = "--interval needs seconds from 0 to 86400: " + *v;
-    } else if (auto v = OptionValue(args, i, "--history", error)) {
-      o.historyFile = *v;
-      if (v->empty() && error.empty()) error = "--history needs a file name";
-    } else if (auto v = OptionValue(args, i, "--chart", error)) {
-      read.chart = *v;
-    } else if (auto v = OptionValue(args, i, "--since", error)) {
-      read.since = *v;
-    } else if (auto v = OptionValue(args, i, "--until", error)) {
-      read.until = *v;
-    } else if (auto v = OptionValue(args, i, "--connect-to", error)) {
-      o.connectTo.push_back(*v);
-    } else {
-      error = "unknown option: " + arg;
+    } else if (!ReadValueOption(args, i, read, p)) {
+      p.error = "unknown option: " + arg;
     }
   }
   return read;
 }
 
-// Checks the options against each other, then adds the accounts file's
-// accounts and checks the accounts; the first failure goes to `p.error`.
-void CheckOptions(const ArgumentsRead& read, CliParse& p) {
-  CliOptions& o = p.options;
-  std::string& error = p.error;
-  if (read.targetGiven && read.targetsGiven) {
-    error = "--target and --targets cannot both be given";
-    return;
-  }
+// Why the options given cannot go together (targets, floor, forms, the
+// history command's options, the chart), or empty; sets `o.chart`.
+std::string OptionsConflict(const ArgumentsRead& read, CliOptions& o) {
+  if (read.targetGiven && read.targetsGiven) return "--target and --targets cannot both be given";
   for (const std::string& t : o.targets) {
-    if (!IsTarget(t)) {
-      error = "a target is a decimal number below 5 (4.99 to reach the top): " + t;
-      return;
-    }
+    if (!IsTarget(t)) return "a target is a decimal number below 5 (4.99 to reach the top): " + t;
   }
   if (read.floorGiven && !IsFloor(o.floor)) {
-    error = "a floor is a decimal number from 1 to below 5: " + o.floor;
-    return;
+    return "a floor is a decimal number from 1 to below 5: " + o.floor;
   }
-  if (o.excel && o.format != CliFormat::Csv) {
-    error = "--excel goes with --format csv";
-    return;
-  }
+  if (o.excel && o.format != CliFormat::Csv) return "--excel goes with --format csv";
   if ((read.since || read.until) && !o.listHistory) {
-    error = "--since and --until go with the history command";
-    return;
+    return "--since and --until go with the history command";
   }
-  if (read.chart && !o.listHistory) {
-    error = "--chart goes with the history command";
-    return;
-  }
+  if (read.chart && !o.listHistory) return "--chart goes with the history command";
   if (read.chart && !ChartFormatOf(*read.chart)) {
-    error = "a chart is written as FILE.svg or FILE.png: " + *read.chart;
-    return;
+    return "a chart is written as FILE.svg or FILE.png: " + *read.chart;
   }
   if (read.chart) o.chart = *read.chart;
-  if (o.listHistory && o.historyFile.empty()) {
-    error = "the history command needs --history FILE";
-    return;
-  }
+  if (o.listHistory && o.historyFile.empty()) return "the history command needs --history FILE";
   if (o.alert && (o.listHistory || o.historyFile.empty())) {
-    error = o.listHistory ? "--alert goes with a query, not the history command"
-                          : "--alert needs --history FILE, the readings it compares with";
-    return;
+    return o.listHistory ? "--alert goes with a query, not the history command"
+                         : "--alert needs --history FILE, the readings it compares with";
   }
+  return {};
+}
+
+// Reads --since and --until into `o` as times; why one is not a date, or
+// empty.
+std::string ReadTimeBounds(const ArgumentsRead& read, CliOptions& o) {
   for (const auto& [bound, endOfDay, target] :
        {std::tuple{&read.since, false, &o.since}, std::tuple{&read.until, true, &o.until}}) {
     if (!*bound) continue;
     const std::optional<std::string> time = HistoryTime(**bound, endOfDay);
-    if (!time) {
-      error = "a date is YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ (UTC): " + **bound;
-      return;
-    }
+    if (!time) return "a date is YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ (UTC): " + **bound;
     *target = *time;
   }
+  return {};
+}
+
+// Adds the accounts file's accounts and checks the accounts; why they cannot
+// be queried, or empty.
+std::string ReadAccounts(const ArgumentsRead& read, CliOptions& o) {
   if (read.accountsFile) {
     const std::optional<std::string> text = ReadWholeFile(*read.accountsFile);
     if (!text) {
-      error = "cannot read the accounts file " + *read.accountsFile + ": " + std::strerror(errno);
-      return;
+      return "cannot read the accounts file " + *read.accountsFile + ": " + std::strerror(errno);
     }
     for (std::string& a : AccountsOfFileText(*text)) o.accounts.push_back(std::move(a));
   }
   for (const std::string& a : o.accounts) {
-    if (a.empty()) {
-      error = "an account name is empty";
-      return;
-    }
+    if (a.empty()) return "an account name is empty";
   }
-  if (o.accounts.empty() && !o.listHistory) error = "no account given";
+  if (o.accounts.empty() && !o.listHistory) return "no account given";
   if (!o.chart.empty() && o.accounts.size() != 1) {
-    error = "--chart draws one account: name exactly one (" + std::to_string(o.accounts.size()) +
-            " given)";
+    return "--chart draws one account: name exactly one (" + std::to_string(o.accounts.size()) +
+           " given)";
   }
+  return {};
+}
+
+// Checks the options against each other, then adds the accounts file's
+// accounts and checks the accounts; the first failure goes to `p.error`.
+void CheckOptions(const ArgumentsRead& read, CliParse& p) {
+  p.error = OptionsConflict(read, p.options);
+  if (p.error.empty()) p.error = ReadTimeBounds(read, p.options);
+  if (p.error.empty()) p.error = ReadAccounts(read, p.options);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The command's run: the announcement, then each account in turn.
 #include "app/cli/run.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,150 @@ int DrawHistoryChart(const CliOptions& o, const CliIo& io) {
   return kCliAllRead;
 }
 
+// The history file of a querying run: the one its readings go to, and, when
+// that cannot be written but alerts are asked for, the one they are compared
+// with.
+struct RunHistory {
+  HistoryFile file;
+  HistoryFile kept;
+  bool failed = false;  // a reading was not kept, or not compared
+};
+
+// Opens what `o` asks for as the run's history. Returns an exit code when the
+// run must not go on (a file that is not a history, a DSR_CLI_NOW that is not
+// a time), with its message written. A file that cannot be written leaves
+// the results on the output only.
+std::optional<int> OpenRunHistory(const CliOptions& o, const CliIo& io, RunHistory& h) {
+  if (o.historyFile.empty()) return std::nullopt;
+  if (!HistoryNow()) {
+    io.err("dsrscope-cli: DSR_CLI_NOW is not a time (YYYY-MM-DDTHH:MM:SSZ)\n");
+    return kCliUsageError;
+  }
+  h.file = OpenHistory(o.historyFile, true);
+  if (h.file.status == HistoryOpen::Unusable) {
+    io.err("dsrscope-cli: " + h.file.message + "\n");
+    return kCliUsageError;
+  }
+  if (h.file.status == HistoryOpen::Ready) return std::nullopt;
+  io.err("dsrscope-cli: " + h.file.message + "; the results are not kept\n");
+  h.failed = true;
+  // Alerts compare with what a file that cannot be written still holds.
+  if (o.alert && h.file.status == HistoryOpen::Unwritable) {
+    h.kept = OpenHistory(o.historyFile, false);
+    if (h.kept.status != HistoryOpen::Ready && h.kept.status != HistoryOpen::Missing) {
+      io.err("dsrscope-cli: " + h.kept.message + "; the readings are not compared\n");
+    }
+  }
+  return std::nullopt;
+}
+
+// The build's announcement, if it has a page, on the bound headless window.
+// Returns an exit code when it ends the run: a configured page that cannot be
+// read is a failure of this run; only the maker's own record stops it.
+std::optional<int> CheckRunAnnouncement(const CliIo& io) {
+  const auto announcement = FetchAnnouncement(AnnouncementAddress());
+  if (!announcement) return std::nullopt;
+  if (*announcement == AnnouncementRecord{}) {
+    io.err(Join({GbkToUtf8(kAnnouncementUnreadable), " (", AnnouncementAddress(), ")\n"}));
+    return kCliSomeFailed;
+  }
+  try {
+    ActOnAnnouncement(*announcement);
+  } catch (const ProgramEnded&) {
+    return kCliStopped;
+  }
+  return std::nullopt;
+}
+
+// One account's result in the run's form; `first` for the first account.
+std::string FormatResult(CliFormat format, const AccountResult& result, bool first) {
+  switch (format) {
+    case CliFormat::Text:
+      return Join({first ? "" : "\n", FormatTextResult(result)});
+    case CliFormat::Json:
+      return FormatJsonResult(result);
+    case CliFormat::Csv:
+      break;
+  }
+  return FormatCsvResult(result);
+}
+
+// Keeps `result`, read at `now`, and, with --alert, reads the account's
+// previous reading to compare with; what could not be kept is said.
+PreviousReading KeepReading(const CliOptions& o, const CliIo& io, RunHistory& h,
+                            const std::string& now, const AccountResult& result) {
+  PreviousReading previous;
+  if (!h.file.db && h.kept.db) previous = ReadPreviousReading(h.kept.db.get(), result.account, now);
+  if (!h.file.db) return previous;
+  const std::string error =
+      AppendReading(h.file.db.get(), now, result, o.alert ? &previous : nullptr);
+  if (!error.empty()) {
+    io.err(Join({"dsrscope-cli: cannot keep the reading of ", result.account, " in ", o.historyFile,
+                 ": ", error, "\n"}));
+    h.failed = true;
+  }
+  return previous;
+}
+
+// The alert lines of `result` against `previous`; whether there were any.
+bool WriteAlerts(const CliOptions& o, const CliIo& io, RunHistory& h,
+                 const PreviousReading& previous, const AccountResult& result) {
+  if (!previous.error.empty()) {
+    io.err(Join({"dsrscope-cli: cannot read the previous reading of ", result.account, " in ",
+                 o.historyFile, ": ", previous.error, "\n"}));
+    h.failed = true;
+    return false;
+  }
+  if (!previous.row) return false;
+  bool alerted = false;
+  for (const std::string& line : AlertLines(previous.row->result, result)) {
+    io.err(line + "\n");
+    alerted = true;
+  }
+  return alerted;
+}
+
+// The querying run: the history, the announcement, then each account in
+// turn, its result written, kept and compared as it comes.
+int QueryAll(const CliOptions& o, const CliIo& io) {
+  if (!o.connectTo.empty()) SetCurlConnectTo(o.connectTo);
+  RunHistory history;
+  if (const auto code = OpenRunHistory(o, io, history)) return *code;
+
+  HeadlessWindow window;
+  window.onMessageBox = [&io](std::string_view text) { io.err(GbkToUtf8(text) + "\n"); };
+  UseWindowOperations(window.Operations());
+  struct Unbind {
+    ~Unbind() { UseWindowOperations(WindowOperations()); }
+  } unbind;
+  if (const auto code = CheckRunAnnouncement(io)) return *code;
+  if (o.format == CliFormat::Text && window.VisibleOf(Control::标签20)) {
+    io.out(GbkToUtf8(window.TextOf(Control::标签20)) + "\n");
+  }
+  if (o.format == CliFormat::Csv) {
+    io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHeader(!o.floor.empty())}));
+  }
+
+  bool failed = false;
+  bool alerted = false;
+  const std::size_t count = o.accounts.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0 && o.intervalSeconds > 0) io.sleep(o.intervalSeconds);
+    if (io.errIsTerminal && count > 1) {
+      io.err(Join({"[", std::to_string(i + 1), "/", std::to_string(count), "] ",
+                   AsQueried(o.accounts[i]), "\n"}));
+    }
+    const AccountResult result = QueryAccount(o.accounts[i], o.targets, o.floor);
+    failed = failed || !result.failure.empty();
+    const std::string now = o.historyFile.empty() ? std::string() : HistoryNow().value();
+    const PreviousReading previous = KeepReading(o, io, history, now, result);
+    io.out(FormatResult(o.format, result, i == 0));
+    if (WriteAlerts(o, io, history, previous, result)) alerted = true;
+  }
+  if (history.failed || failed) return kCliSomeFailed;
+  return alerted ? kCliAlerted : kCliAllRead;
+}
+
 }  // namespace
 
 int RunCli(std::span<const std::string> args, const CliIo& io) {
@@ -119,108 +264,7 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     return kCliAllRead;
   }
   if (o.listHistory) return o.chart.empty() ? ListHistory(o, io) : DrawHistoryChart(o, io);
-  if (!o.connectTo.empty()) SetCurlConnectTo(o.connectTo);
-  if (!o.historyFile.empty() && !HistoryNow()) {
-    io.err("dsrscope-cli: DSR_CLI_NOW is not a time (YYYY-MM-DDTHH:MM:SSZ)\n");
-    return kCliUsageError;
-  }
-  // A file that is not a history is left as it is; one that cannot be
-  // written leaves the results on the output only.
-  HistoryFile history;
-  if (!o.historyFile.empty()) {
-    history = OpenHistory(o.historyFile, true);
-    if (history.status == HistoryOpen::Unusable) {
-      io.err("dsrscope-cli: " + history.message + "\n");
-      return kCliUsageError;
-    }
-    if (history.status != HistoryOpen::Ready) {
-      io.err("dsrscope-cli: " + history.message + "; the results are not kept\n");
-    }
-  }
-  bool historyFailed = !o.historyFile.empty() && history.status != HistoryOpen::Ready;
-  // Alerts compare with what a file that cannot be written still holds.
-  HistoryFile kept;
-  if (o.alert && history.status == HistoryOpen::Unwritable) {
-    kept = OpenHistory(o.historyFile, false);
-    if (kept.status != HistoryOpen::Ready && kept.status != HistoryOpen::Missing) {
-      io.err("dsrscope-cli: " + kept.message + "; the readings are not compared\n");
-    }
-  }
-  bool alerted = false;
-
-  HeadlessWindow window;
-  window.onMessageBox = [&io](std::string_view text) { io.err(GbkToUtf8(text) + "\n"); };
-  UseWindowOperations(window.Operations());
-  struct Unbind {
-    ~Unbind() { UseWindowOperations(WindowOperations()); }
-  } unbind;
-
-  // A configured page that cannot be read is a failure of this run; only the
-  // maker's own record stops it.
-  if (const auto announcement = FetchAnnouncement(AnnouncementAddress())) {
-    if (*announcement == AnnouncementRecord{}) {
-      io.err(Join({GbkToUtf8(kAnnouncementUnreadable), " (", AnnouncementAddress(), ")\n"}));
-      return kCliSomeFailed;
-    }
-    try {
-      ActOnAnnouncement(*announcement);
-    } catch (const ProgramEnded&) {
-      return kCliStopped;
-    }
-  }
-  if (o.format == CliFormat::Text && window.VisibleOf(Control::标签20)) {
-    io.out(GbkToUtf8(window.TextOf(Control::标签20)) + "\n");
-  }
-  if (o.format == CliFormat::Csv) {
-    io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHeader(!o.floor.empty())}));
-  }
-
-  int code = kCliAllRead;
-  const std::size_t count = o.accounts.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string account = AsQueried(o.accounts[i]);
-    if (i > 0 && o.intervalSeconds > 0) io.sleep(o.intervalSeconds);
-    if (io.errIsTerminal && count > 1) {
-      io.err(Join({"[", std::to_string(i + 1), "/", std::to_string(count), "] ", account, "\n"}));
-    }
-    const AccountResult result = QueryAccount(o.accounts[i], o.targets, o.floor);
-    if (!result.failure.empty()) code = kCliSomeFailed;
-    const std::string now = o.historyFile.empty() ? std::string() : HistoryNow().value();
-    PreviousReading previous;
-    if (!history.db && kept.db) previous = ReadPreviousReading(kept.db.get(), account, now);
-    if (history.db) {
-      const std::string error =
-          AppendReading(history.db.get(), now, result, o.alert ? &previous : nullptr);
-      if (!error.empty()) {
-        io.err(Join({"dsrscope-cli: cannot keep the reading of ", account, " in ", o.historyFile,
-                     ": ", error, "\n"}));
-        historyFailed = true;
-      }
-    }
-    switch (o.format) {
-      case CliFormat::Text:
-        io.out(Join({i > 0 ? "\n" : "", FormatTextResult(result)}));
-        break;
-      case CliFormat::Json:
-        io.out(FormatJsonResult(result));
-        break;
-      case CliFormat::Csv:
-        io.out(FormatCsvResult(result));
-        break;
-    }
-    if (!previous.error.empty()) {
-      io.err(Join({"dsrscope-cli: cannot read the previous reading of ", account, " in ",
-                   o.historyFile, ": ", previous.error, "\n"}));
-      historyFailed = true;
-    } else if (previous.row) {
-      for (const std::string& line : AlertLines(previous.row->result, result)) {
-        io.err(line + "\n");
-        alerted = true;
-      }
-    }
-  }
-  if (historyFailed || code == kCliSomeFailed) return kCliSomeFailed;
-  return alerted ? kCliAlerted : kCliAllRead;
+  return QueryAll(o, io);
 }
 
 }  // namespace dsr
