@@ -252,17 +252,16 @@ TEST_F(Chart, TheSvgHasTheTitleTheLegendAndALineOfEachColour) {
     EXPECT_TRUE(texts.contains(QString::fromStdString(name))) << name;
   }
   // Each rating: its stroke in the legend, and a line for each run of two or
-  // more readings on each panel (the failed reading splits them; 卖家的服务态度's
-  // last run is one dot).
-  for (const ChartSeries& s : layout.series) {
+  // more readings on each panel. The failed day splits every rating's
+  // readings into days 1-2 and days 4-5: two lines a panel, five in all; but
+  // 卖家的服务态度 was not read on day 5, so its last run is one dot: three.
+  const int lines[] = {5, 3, 5};
+  for (std::size_t i = 0; i < layout.series.size(); ++i) {
+    const ChartSeries& s = layout.series[i];
     const QString stroke = QColor(QRgb(s.rgb)).name();
     const auto found = svg.polylinesByStroke.find(stroke);
     ASSERT_NE(found, svg.polylinesByStroke.end()) << s.name << " " << stroke.toStdString();
-    int lines = 1;
-    for (const auto* points : {&s.scores, &s.raters}) {
-      for (const auto& run : ChartRuns(*points)) lines += run.size() >= 2 ? 1 : 0;
-    }
-    EXPECT_EQ(found->second, lines) << s.name;
+    EXPECT_EQ(found->second, lines[i]) << s.name;
   }
 }
 

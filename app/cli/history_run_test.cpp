@@ -315,16 +315,33 @@ TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
   std::string accounts;
   for (int i = 0; i < 15; ++i) accounts += " vrenlo_shop lowscore_store";
   const fs::path out = dir_ / "out.json";
-  // Kills at moments spread over the run: starting up, writing, pausing.
-  for (const char* delay : {"0.01", "0.05", "0.12", "0.2", "0.33", "0.5"}) {
+  // Kills at moments spread over the run: starting up, writing, pausing; and,
+  // however loaded the machine, some once the run has printed (and so
+  // committed) this many accounts.
+  struct Moment {
+    std::string delay;        // seconds after the start
+    std::size_t printed = 0;  // or, when not 0, once this many lines are out
+  };
+  std::vector<Moment> moments;
+  for (const char* delay : {"0.01", "0.05", "0.12", "0.2", "0.33", "0.5"})
+    moments.push_back({delay});
+  for (std::size_t lines : {1u, 7u}) moments.push_back({"", lines});
+  for (const Moment& m : moments) {
+    const std::string delay = m.printed == 0 ? m.delay : std::to_string(m.printed) + " lines";
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file_.string() + suffix);
+    const std::string wait = m.printed == 0
+                                 ? "sleep " + m.delay
+                                 : "n=0; until [ \"$(wc -l <" + out.string() + ")\" -ge " +
+                                       std::to_string(m.printed) +
+                                       " ] || [ $n -ge 3000 ]; do n=$((n+1)); sleep 0.01; done";
     const std::string run = std::string("DSR_CLI_NOW=2026-03-01T08:00:00Z ") + DSR_CLI_PROGRAM +
                             " --format json --interval 0.02 --history " + file_.string() +
-                            RouteOptions() + accounts + " >" + out.string() + " & p=$!; sleep " +
-                            delay + "; kill -KILL $p; wait $p";
+                            RouteOptions() + accounts + " >" + out.string() + " & p=$!; " + wait +
+                            "; kill -KILL $p; wait $p";
     ASSERT_NE(std::system(run.c_str()), -1);
     std::size_t printed = 0;
     for (char c : Bytes(out)) printed += c == '\n' ? 1 : 0;
+    EXPECT_GE(printed, m.printed) << delay << ": the kill came before the commits it waited for";
     if (!fs::exists(file_)) {
       EXPECT_EQ(printed, 0u) << delay;
       continue;

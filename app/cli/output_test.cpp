@@ -99,14 +99,36 @@ TEST(FormatResult, JsonGivesNumbersNullsAndReasons) {
   EXPECT_TRUE(json.ends_with(",\"failure\":null}\n")) << json;
 }
 
+// The CSV header names each column of the rows, in order, with and without
+// the one-star columns.
+TEST(CsvHeader, NamesEveryColumnOfTheRows) {
+  const struct {
+    bool floor;
+    const char* header;
+  } cases[] = {
+      {false,
+       "account,"
+       "description_score,description_raters,description_direction,description_percentage,"
+       "description_target,description_needed,"
+       "service_score,service_raters,service_direction,service_percentage,"
+       "service_target,service_needed,"
+       "shipping_score,shipping_raters,shipping_direction,shipping_percentage,"
+       "shipping_target,shipping_needed,"
+       "failure\r\n"},
+      {true,
+       "account,"
+       "description_score,description_raters,description_direction,description_percentage,"
+       "description_target,description_needed,description_floor,description_allowed,"
+       "service_score,service_raters,service_direction,service_percentage,"
+       "service_target,service_needed,service_floor,service_allowed,"
+       "shipping_score,shipping_raters,shipping_direction,shipping_percentage,"
+       "shipping_target,shipping_needed,shipping_floor,shipping_allowed,"
+       "failure\r\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvHeader(c.floor), c.header) << c.floor;
+}
+
 TEST(FormatResult, CsvRowMatchesTheHeader) {
-  const std::string header = CsvHeader();
-  EXPECT_TRUE(
-      header.starts_with("account,description_score,description_raters,"
-                         "description_direction,description_percentage,"
-                         "description_target,description_needed,service_score,"))
-      << header;
-  EXPECT_TRUE(header.ends_with(",shipping_needed,failure\r\n")) << header;
   EXPECT_EQ(FormatCsvResult(MixedResult()),
             U("\"a,\"\"b\"\"\",4.8,1234,higher,12.34%,4.99,23446,"
               "4.7,\"1,230\",,,4.99999999,无法达到,"
@@ -142,15 +164,6 @@ TEST(FormatResult, AFloorAddsTheOneStarCountAfterTheNeededCount) {
     EXPECT_NE(json.find(U(rating)), std::string::npos) << rating << "\n" << json;
   }
 
-  const std::string header = CsvHeader(true);
-  EXPECT_TRUE(
-      header.starts_with("account,description_score,description_raters,"
-                         "description_direction,description_percentage,"
-                         "description_target,description_needed,description_floor,"
-                         "description_allowed,service_score,"))
-      << header;
-  EXPECT_TRUE(header.ends_with(",shipping_needed,shipping_floor,shipping_allowed,failure\r\n"))
-      << header;
   EXPECT_EQ(FormatCsvResult(WithFloor()),
             U("\"a,\"\"b\"\"\",4.8,1234,higher,12.34%,4.99,23446,4.75,16,"
               "4.7,\"1,230\",,,4.99999999,无法达到,4.75,无法达到,"

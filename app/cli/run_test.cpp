@@ -51,23 +51,66 @@ const std::string kAdLine = kAnnouncementAddress.empty()
                                 ? std::string()
                                 : U("演示模式：数据来自本机的淘宝模拟站点，均为虚构。\n");
 
+// Text runs print the window's lines of each account, whole.
 TEST_F(CliRun, TextShowsTheWindowLinesOfEachAccount) {
-  const CliOutcome run = RunWith({"vrenlo_shop", U("张记小铺")});
-  EXPECT_EQ(run.code, kCliAllRead) << run.err;
-  EXPECT_EQ(
-      run.out,
-      kAdLine +
-          U("vrenlo_shop\n"
-            "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446\n"
-            "卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670\n"
-            "卖家发货的速度DSR当前值：4.9分--1229人--高于同行业20.01%  所需5分单数：11061\n"
-            "\n"
-            "张记小铺\n"
-            "宝贝与描述相符DSR当前值：4.95分--12345人--高于同行业30.12%  所需5分单数：49380\n"
-            "卖家的服务态度DSR当前值：4.86分--12001人--高于同行业8.45%  所需5分单数：156013\n"
-            "卖家发货的速度DSR当前值：4.79分--11987人--低于同行业2.10%  所需5分单数：239740\n"));
-  EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.sleeps, std::vector<double>{1.0});
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+    std::vector<double> sleeps;
+  } cases[] = {
+      {"two accounts, a second apart",
+       {"vrenlo_shop", U("张记小铺")},
+       kCliAllRead,
+       kAdLine +
+           U("vrenlo_shop\n"
+             "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446\n"
+             "卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670\n"
+             "卖家发货的速度DSR当前值：4.9分--1229人--高于同行业20.01%  所需5分单数：11061\n"
+             "\n"
+             "张记小铺\n"
+             "宝贝与描述相符DSR当前值：4.95分--12345人--高于同行业30.12%  所需5分单数：49380\n"
+             "卖家的服务态度DSR当前值：4.86分--12001人--高于同行业8.45%  所需5分单数：156013\n"
+             "卖家发货的速度DSR当前值：4.79分--11987人--低于同行业2.10%  所需5分单数：239740\n"),
+       {1.0}},
+      {"failure lines and seven-digit counts",
+       {"--interval", "0", "bigmall_store", "newlayout_shop"},
+       kCliSomeFailed,
+       kAdLine +
+           U("bigmall_store\n"
+             "宝贝与描述相符DSR当前值：4.82分--2345664人--高于同行业123.45%  "
+             "所需5分单数：39876288\n"
+             "卖家的服务态度DSR当前值：4.79分--2345001人--低于同行业8.02%  "
+             "所需5分单数：46900020\n"
+             "卖家发货的速度DSR当前值：4.9分--2344987人--高于同行业20.00%  "
+             "所需5分单数：21104883\n"
+             "\n"
+             "newlayout_shop\n"
+             "宝贝与描述相符DSR当前值：无法读取评分，页面格式可能已改变  所需5分单数：无数据\n"
+             "卖家的服务态度DSR当前值：无法读取评分，页面格式可能已改变  所需5分单数：无数据\n"
+             "卖家发货的速度DSR当前值：无法读取评分，页面格式可能已改变  所需5分单数：无数据\n"),
+       {}},
+      // vrenlo_shop: 4.8 of 1234, 4.7 of 1230 (below 4.75), 4.9 of 1229.
+      {"a floor",
+       {"--floor", "4.75", "vrenlo_shop"},
+       kCliAllRead,
+       kAdLine + U("vrenlo_shop\n"
+                   "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446  "
+                   "可承受1分单数：16\n"
+                   "卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670  "
+                   "可承受1分单数：无法达到\n"
+                   "卖家发货的速度DSR当前值：4.9分--1229人--高于同行业20.01%  所需5分单数：11061  "
+                   "可承受1分单数：49\n"),
+       {}},
+  };
+  for (const auto& c : cases) {
+    const CliOutcome run = RunWith(c.args);
+    EXPECT_EQ(run.code, c.code) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, c.out) << c.name;
+    EXPECT_EQ(run.err, "") << c.name;
+    EXPECT_EQ(run.sleeps, c.sleeps) << c.name;
+  }
 }
 
 TEST_F(CliRun, JsonGivesOneObjectPerAccountAndNoAdLine) {
@@ -146,26 +189,6 @@ TEST_F(CliRun, AFailedAccountLeavesTheOthersIntact) {
       << lines[3];
 }
 
-TEST_F(CliRun, TextShowsTheFailureLinesAndSevenDigitCounts) {
-  const CliOutcome run = RunWith({"--interval", "0", "bigmall_store", "newlayout_shop"});
-  EXPECT_EQ(run.code, kCliSomeFailed);
-  EXPECT_EQ(
-      run.out,
-      kAdLine +
-          U("bigmall_store\n"
-            "宝贝与描述相符DSR当前值：4.82分--2345664人--高于同行业123.45%  "
-            "所需5分单数：39876288\n"
-            "卖家的服务态度DSR当前值：4.79分--2345001人--低于同行业8.02%  "
-            "所需5分单数：46900020\n"
-            "卖家发货的速度DSR当前值：4.9分--2344987人--高于同行业20.00%  "
-            "所需5分单数：21104883\n"
-            "\n"
-            "newlayout_shop\n"
-            "宝贝与描述相符DSR当前值：无法读取评分，页面格式可能已改变  所需5分单数：无数据\n"
-            "卖家的服务态度DSR当前值：无法读取评分，页面格式可能已改变  所需5分单数：无数据\n"
-            "卖家发货的速度DSR当前值：无法读取评分，页面格式可能已改变  所需5分单数：无数据\n"));
-}
-
 TEST_F(CliRun, AnAccountThatIsNotUtf8IsShownAsQueried) {
   // The query sends "?" for the byte that is not UTF-8; the JSON stays valid.
   const CliOutcome run = RunWith({"--format", "json", "bad\xFFname"});
@@ -190,21 +213,10 @@ TEST_F(CliRun, AccountsFileWithCommentsAndAChineseAccount) {
   EXPECT_EQ(run.err, U("[1/2] 张记小铺\n[2/2] vrenlo_shop\n"));
 }
 
+// With a floor, JSON and CSV carry the one-star counts too (the text form is
+// among the whole texts above).
 TEST_F(CliRun, AFloorAddsTheOneStarCountsInEveryForm) {
-  // vrenlo_shop: 4.8 of 1234, 4.7 of 1230 (below 4.75), 4.9 of 1229.
   const std::vector<std::string> floor = {"--floor", "4.75", "vrenlo_shop"};
-  const CliOutcome text = RunWith(floor);
-  EXPECT_EQ(text.code, kCliAllRead) << text.err;
-  EXPECT_EQ(
-      text.out,
-      kAdLine + U("vrenlo_shop\n"
-                  "宝贝与描述相符DSR当前值：4.8分--1234人--高于同行业12.34%  所需5分单数：23446  "
-                  "可承受1分单数：16\n"
-                  "卖家的服务态度DSR当前值：4.7分--1230人--低于同行业5.67%  所需5分单数：35670  "
-                  "可承受1分单数：无法达到\n"
-                  "卖家发货的速度DSR当前值：4.9分--1229人--高于同行业20.01%  所需5分单数：11061  "
-                  "可承受1分单数：49\n"));
-
   std::vector<std::string> json = {"--format", "json"};
   json.insert(json.end(), floor.begin(), floor.end());
   const CliOutcome j = RunWith(json);

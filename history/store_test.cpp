@@ -1,0 +1,64 @@
+// Tests of the store's reads: the reading an account had before a new one.
+#include "history/store.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace dsr {
+namespace {
+
+namespace fs = std::filesystem;
+
+AccountResult ReadingOf(const std::string& account, const char* score) {
+  AccountResult r;
+  r.account = account;
+  r.ratings[0].reading.score = score;
+  return r;
+}
+
+TEST(ReadPreviousReading, IsTheLastKeptAtOrBeforeTheTime) {
+  const fs::path file =
+      fs::path(testing::TempDir()) / ("previous_" + std::to_string(getpid()) + ".sqlite");
+  const HistoryFile history = OpenHistory(file.string(), true);
+  ASSERT_EQ(history.status, HistoryOpen::Ready) << history.message;
+  const struct {
+    const char* time;
+    const char* account;
+    const char* score;
+  } kept[] = {
+      {"2026-03-01T08:00:00Z", "a_shop", "4.81"}, {"2026-03-02T08:00:00Z", "a_shop", "4.82"},
+      {"2026-03-02T08:00:00Z", "a_shop", "4.83"},  // the same second, kept later
+      {"2026-03-03T08:00:00Z", "b_shop", "4.90"}, {"2026-03-04T08:00:00Z", "a_shop", "4.84"},
+  };
+  for (const auto& k : kept) {
+    ASSERT_EQ(AppendReading(history.db.get(), k.time, ReadingOf(k.account, k.score)), "");
+  }
+  const struct {
+    const char* account;
+    const char* time;
+    std::optional<std::string> score;  // none: no previous reading
+  } cases[] = {
+      {"a_shop", "2026-02-28T08:00:00Z", std::nullopt}, {"a_shop", "2026-03-01T08:00:00Z", "4.81"},
+      {"a_shop", "2026-03-01T23:59:59Z", "4.81"},       {"a_shop", "2026-03-02T08:00:00Z", "4.83"},
+      {"a_shop", "2026-03-03T12:00:00Z", "4.83"},       {"a_shop", "2026-03-05T08:00:00Z", "4.84"},
+      {"b_shop", "2026-03-03T07:59:59Z", std::nullopt}, {"b_shop", "2026-03-04T08:00:00Z", "4.90"},
+      {"c_shop", "2026-03-05T08:00:00Z", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const PreviousReading previous = ReadPreviousReading(history.db.get(), c.account, c.time);
+    EXPECT_EQ(previous.error, "") << c.account << " " << c.time;
+    ASSERT_EQ(previous.row.has_value(), c.score.has_value()) << c.account << " " << c.time;
+    if (c.score) {
+      EXPECT_EQ(previous.row->result.ratings[0].reading.score, *c.score)
+          << c.account << " " << c.time;
+    }
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+}
+
+}  // namespace
+}  // namespace dsr
