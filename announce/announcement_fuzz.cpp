@@ -14,22 +14,13 @@
 
 #include "announce/announcement.h"
 #include "fuzz/fuzz_support.h"
+#include "text/digits.h"
 #include "ui/controls.h"
 #include "ui/headless_window.h"
 #include "ui/window_ops.h"
 #include "web/fake_transport.h"
 
 namespace {
-
-std::string Hex(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-  }
-  return hex;
-}
 
 struct Token {
   unsigned char byte;
@@ -38,16 +29,16 @@ struct Token {
 
 const Token kTokens[] = {
     {0x01, std::string(dsr::kAnnouncementMarker)},
-    {0x02, Hex(dsr::kStatusKey)},
-    {0x03, Hex(dsr::kNoticeKey)},
-    {0x04, Hex(dsr::kAdEnabledKey)},
-    {0x05, Hex(dsr::kAdContentKey)},
-    {0x06, Hex(dsr::kAdAddressKey)},
-    {0x07, Hex("&")},
-    {0x08, Hex("0")},
-    {0x0E, Hex("1")},
+    {0x02, dsr::TextToHexText(dsr::kStatusKey)},
+    {0x03, dsr::TextToHexText(dsr::kNoticeKey)},
+    {0x04, dsr::TextToHexText(dsr::kAdEnabledKey)},
+    {0x05, dsr::TextToHexText(dsr::kAdContentKey)},
+    {0x06, dsr::TextToHexText(dsr::kAdAddressKey)},
+    {0x07, dsr::TextToHexText("&")},
+    {0x08, dsr::TextToHexText("0")},
+    {0x0E, dsr::TextToHexText("1")},
     {0x0F, "00"},
-    {0x10, Hex("ABC")},
+    {0x10, dsr::TextToHexText("ABC")},
 };
 
 std::string Expand(std::string_view input) {

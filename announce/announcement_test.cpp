@@ -9,6 +9,7 @@
 #include <string>
 
 #include "announce/addresses.h"
+#include "text/digits.h"
 #include "ui/headless_window.h"
 #include "ui/window_fixture.h"
 #include "web/local_site.h"
@@ -16,17 +17,6 @@
 
 namespace dsr {
 namespace {
-
-// Lowercase hexadecimal digits of the bytes of `t`.
-std::string Hex(std::string_view t) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char b : t) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 0x0F];
-  }
-  return hex;
-}
 
 std::string Marked(std::string_view payload) {
   return "<html><p>5d3b6e" + std::string(payload) + "5d3b6e</p></html>";
@@ -52,29 +42,30 @@ TEST(ReadAnnouncement, CutsTheFiveValuesFromThePayloadBetweenTheMarkers) {
        {"0", "", "1", "", ""}},
       {"odd last digit ignored", Marked(std::string(kWorked1) + "4"), {"0", "", "", "", ""}},
       {"pair 00 ends the record",
-       Marked(Hex("软件状态=0&") + "00" + Hex("广告开启=1&")),
+       Marked(TextToHexText("软件状态=0&") + "00" + TextToHexText("广告开启=1&")),
        {"0", "", "", "", ""}},
       {"marker inside the digits at an odd offset, a third copy after",
-       m + Hex("软件状态=0&") + "a" + m + Hex("广告开启=1&") + m,
+       m + TextToHexText("软件状态=0&") + "a" + m + TextToHexText("广告开启=1&") + m,
        {"0", "", "", "", ""}},
       {"only one marker", "x" + m + std::string(kWorked1), {"", "", "", "", ""}},
       {"no marker", "<html>moved</html>", {"", "", "", "", ""}},
       {"empty page", "", {"", "", "", "", ""}},
       {"entries in another order",
-       Marked(Hex("广告开启=1&软件状态=0&广告内容=A&")),
+       Marked(TextToHexText("广告开启=1&软件状态=0&广告内容=A&")),
        {"0", "", "1", "A", ""}},
       {"first occurrence of a key counts, also inside a value",
-       Marked(Hex("软件提示=见软件状态=0&软件状态=1&")),
+       Marked(TextToHexText("软件提示=见软件状态=0&软件状态=1&")),
        {"0", "见软件状态=0", "", "", ""}},
       {"last value without its closing &",
-       Marked(Hex("软件状态=0&广告内容=ABC")),
+       Marked(TextToHexText("软件状态=0&广告内容=ABC")),
        {"0", "", "", "", ""}},
       {"values taken byte for byte",
-       Marked(Hex("软件状态= 0&广告开启=01&")),
+       Marked(TextToHexText("软件状态= 0&广告开启=01&")),
        {" 0", "", "01", "", ""}},
       {"all five keys with text between entries",
-       Marked(Hex("软件状态=2&;软件提示=请升级&广告开启=1&广告内容=新版 V2=好&广告地址=http://"
-                  "a.example/?x=1&")),
+       Marked(TextToHexText(
+           "软件状态=2&;软件提示=请升级&广告开启=1&广告内容=新版 V2=好&广告地址=http://"
+           "a.example/?x=1&")),
        {"2", "请升级", "1", "新版 V2=好", "http://a.example/?x=1"}},
   };
   for (const ReadCase& c : cases) {
@@ -162,7 +153,7 @@ class CheckAnnouncementTest : public WindowTest {
 
 TEST_F(CheckAnnouncementTest, WithoutAPageAsksNothingAndLeavesTheWindowAsItWas) {
   LocalSite site({std::string(kAnnouncementAddress)});
-  site.Serve("/", Marked(Hex("软件状态=2&软件提示=停用&")));
+  site.Serve("/", Marked(TextToHexText("软件状态=2&软件提示=停用&")));
   EXPECT_EQ(FetchAnnouncement(""), std::nullopt);
   if (kAnnouncementAddress.empty()) {
     const Outcome o = Run();
@@ -200,17 +191,21 @@ TEST_F(CheckAnnouncementTest, ActsOnEachOutcome) {
       {"no page", std::nullopt, unreadable, false, ""},
       {"page without the marker", "<html>moved</html>", unreadable, false, ""},
       {"page with one marker", "5d3b6e" + std::string(kWorked1), unreadable, false, ""},
-      {"no status entry, a notice", Marked(Hex("软件提示=请升级&")), "请升级", false, ""},
-      {"status without its &", Marked(Hex("软件提示=请升级&软件状态=0")), "请升级", false, ""},
+      {"no status entry, a notice", Marked(TextToHexText("软件提示=请升级&")), "请升级", false, ""},
+      {"status without its &", Marked(TextToHexText("软件提示=请升级&软件状态=0")), "请升级", false,
+       ""},
       {"status 2 with a notice, ad on",
-       Marked(Hex("软件状态=2&软件提示=请升级&广告开启=1&广告内容=X&")), "请升级", false, ""},
-      {"status 2 without a notice", Marked(Hex("软件状态=2&")), unreadable, false, ""},
-      {"status 0 with a space", Marked(Hex("软件状态=0 &软件提示=停用&")), "停用", false, ""},
+       Marked(TextToHexText("软件状态=2&软件提示=请升级&广告开启=1&广告内容=X&")), "请升级", false,
+       ""},
+      {"status 2 without a notice", Marked(TextToHexText("软件状态=2&")), unreadable, false, ""},
+      {"status 0 with a space", Marked(TextToHexText("软件状态=0 &软件提示=停用&")), "停用", false,
+       ""},
       {"worked example 1", Marked(kWorked1), std::nullopt, false, ""},
       {"worked example 2", Marked(kWorked2), std::nullopt, true, "ABC"},
-      {"ad on without content", Marked(Hex("软件状态=0&广告开启=1&")), std::nullopt, true, ""},
-      {"ad switch other than 1", Marked(Hex("软件状态=0&广告开启=yes&广告内容=X&")), std::nullopt,
-       false, ""},
+      {"ad on without content", Marked(TextToHexText("软件状态=0&广告开启=1&")), std::nullopt, true,
+       ""},
+      {"ad switch other than 1", Marked(TextToHexText("软件状态=0&广告开启=yes&广告内容=X&")),
+       std::nullopt, false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -7,17 +7,6 @@
 namespace dsr {
 namespace {
 
-Text HexOf(std::string_view bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  Text hex;
-  hex.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 0x0F];
-  }
-  return hex;
-}
-
 void AppendEntry(Text& record, std::string_view key, std::string_view value) {
   if (value.empty()) return;
   record.append(key);
@@ -51,7 +40,7 @@ Text EncodeAnnouncementPayload(const AnnouncementRecord& record) {
   AppendEntry(entries, kAdEnabledKey, record.adEnabled);
   AppendEntry(entries, kAdContentKey, record.adContent);
   AppendEntry(entries, kAdAddressKey, record.adAddress);
-  Text payload = HexOf(entries);
+  Text payload = TextToHexText(entries);
   // Whatever the reader would get wrong (a "&" or a later key inside a value,
   // a half character before "&", the marker inside the digits, a zero byte)
   // shows as a record that does not come back.

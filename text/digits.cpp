@@ -46,6 +46,17 @@ int RadixTextToInt(Text& digits, int radix) {
   return result;
 }
 
+Text TextToHexText(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  Text hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 0x0F];
+  }
+  return hex;
+}
+
 Text HexTextToText(std::string_view hex) {
   const int n = ByteLength(hex) / 2;
   Bytes bytes = Zeros(n);

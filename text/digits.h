@@ -26,4 +26,8 @@ int RadixTextToInt(Text& digits, int radix = kRadixDecimal);
 // ignored; the decoded text ends before the first zero byte.
 Text HexTextToText(std::string_view hex);
 
+// Each byte of `bytes` as two lowercase hexadecimal digits: what
+// HexTextToText reads back (up to a zero byte).
+Text TextToHexText(std::string_view bytes);
+
 }  // namespace dsr

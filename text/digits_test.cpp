@@ -106,5 +106,21 @@ TEST(HexTextToText, LeavesItsArgumentUnchanged) {
   EXPECT_EQ(hex, "4A4B");
 }
 
+// The writer of hexadecimal pairs is what the reader reads back.
+TEST(TextToHexText, WritesLowercasePairsThatReadBack) {
+  const struct {
+    std::string_view text, hex;
+  } cases[] = {
+      {"", ""},
+      {"&", "26"},
+      {"软件状态=0&", "c8edbcfed7b4ccac3d3026"},
+      {"\xFF\x01", "ff01"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextToHexText(c.text), c.hex) << c.hex;
+    EXPECT_EQ(HexTextToText(c.hex), c.text) << c.hex;
+  }
+}
+
 }  // namespace
 }  // namespace dsr
