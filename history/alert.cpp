@@ -30,7 +30,8 @@ bool TurnedLower(const DsrReading& before, const DsrReading& after) {
 
 }  // namespace
 
-std::vector<std::string> AlertLines(const AccountResult& previous, const AccountResult& latest) {
+std::vector<std::string> AlertLines(const AccountResult& previous, const LastReadings& lastRead,
+                                    const AccountResult& latest) {
   std::vector<std::string> lines;
   const auto failedTwice = [&](std::size_t i) {
     return !previous.ratingFailures[i].empty() && !latest.ratingFailures[i].empty();
@@ -43,7 +44,6 @@ std::vector<std::string> AlertLines(const AccountResult& previous, const Account
     return lines;
   }
   for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
-    const DsrReading& before = previous.ratings[i].reading;
     const DsrReading& after = latest.ratings[i].reading;
     const Text head = Join({" ", kDsrDimensions[i].marker, " "});
     if (failedTwice(i)) {
@@ -51,6 +51,8 @@ std::vector<std::string> AlertLines(const AccountResult& previous, const Account
                       GbkToUtf8(Join({head, "连续两次无法读取：", latest.ratingFailures[i]})));
       continue;
     }
+    if (!lastRead[i]) continue;
+    const DsrReading& before = *lastRead[i];
     if (Fell(before.score, after.score)) {
       lines.push_back(latest.account +
                       GbkToUtf8(Join({head, "评分下降：", before.score, " → ", after.score})));

@@ -56,6 +56,8 @@ TEST(AlertLines, FireOnlyForWhatASellerMustActOn) {
     const char* what;
     AccountResult previous, latest;
     std::vector<std::string> lines;
+    // Kept before `previous`, newest first.
+    std::vector<AccountResult> earlier = {};
   } cases[] = {
       {"nothing changed", Account({kGood, kGood, kGood}), Account({kGood, kGood, kGood}), {}},
       {"a score fell",
@@ -117,8 +119,32 @@ TEST(AlertLines, FireOnlyForWhatASellerMustActOn) {
        Account({kGood, kGood, R{"!", ""}}),
        {U("vrenlo_shop 卖家发货的速度 连续两次无法读取：无法读取评分，页面格式可能已改变")}},
       {"an account read, then not read", Account({kGood, kGood, kGood}), NotFound(), {}},
+      {"a fall across a failed reading",
+       Account({R{"!", ""}, kGood, kGood}),
+       Account({R{"4.76", "+1.20%"}, kGood, kGood}),
+       {U("vrenlo_shop 宝贝与描述相符 评分下降：4.79 → 4.76")},
+       {Account({R{"4.79", "+1.20%"}, kGood, kGood})}},
+      {"a fall across an account not read twice",
+       NotFound(),
+       Account({kGood, kGood, R{"4.7", "+1.20%"}}),
+       {U("vrenlo_shop 卖家发货的速度 评分下降：4.8 → 4.7")},
+       {NotFound(), Account({kGood, kGood, kGood})}},
+      {"a turn below across a failed reading",
+       Account({kGood, R{"!", ""}, kGood}),
+       Account({kGood, R{"4.8", "-0.50%"}, kGood}),
+       {U("vrenlo_shop 卖家的服务态度 转为低于同行业：高于同行业1.20% → 低于同行业0.50%")},
+       {Account({kGood, kGood, kGood})}},
+      {"a rating never read before",
+       Account({R{"!", ""}, kGood, kGood}),
+       Account({R{"4.1", "-9.00%"}, kGood, kGood}),
+       {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(AlertLines(c.previous, c.latest), c.lines) << c.what;
+  for (const Case& c : cases) {
+    LastReadings lastRead;
+    FoldLastRead(c.previous, lastRead);
+    for (const AccountResult& older : c.earlier) FoldLastRead(older, lastRead);
+    EXPECT_EQ(AlertLines(c.previous, lastRead, c.latest), c.lines) << c.what;
+  }
 }
 
 }  // namespace

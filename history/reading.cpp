@@ -12,6 +12,12 @@ std::string_view DirectionWord(const DsrReading& r) {
   return r.direction == Direction::Higher ? "higher" : "lower";
 }
 
+void FoldLastRead(const AccountResult& older, LastReadings& last) {
+  for (std::size_t i = 0; i < kDsrDimensions.size(); ++i) {
+    if (!last[i] && older.ratingFailures[i].empty()) last[i] = older.ratings[i].reading;
+  }
+}
+
 AccountResult ResultOf(std::string account, const SellerQueryResult& query,
                        const std::array<Text, kDsrDimensions.size()>& targets, const Text& floor) {
   AccountResult result;

@@ -59,6 +59,14 @@ std::string_view DirectionWord(const DsrReading& reading);
 AccountResult ResultOf(std::string account, const SellerQueryResult& query,
                        const std::array<Text, kDsrDimensions.size()>& targets, const Text& floor);
 
+// Per rating, its reading in the newest kept reading of an account in which
+// it was read; no value where it was never read.
+using LastReadings = std::array<std::optional<DsrReading>, kDsrDimensions.size()>;
+
+// Folds `older`, kept before the readings already folded in, into `last`:
+// each rating that has no reading yet takes `older`'s, if it was read there.
+void FoldLastRead(const AccountResult& older, LastReadings& last);
+
 // A kept reading.
 struct HistoryRow {
   std::string time;  // "YYYY-MM-DDTHH:MM:SSZ"

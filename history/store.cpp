@@ -16,6 +16,7 @@
 
 #include "text/gbk.h"
 #include "text/numbers.h"
+#include "text/text.h"
 
 namespace dsr {
 namespace {
@@ -319,17 +320,68 @@ std::string Commit(sqlite3* db, int rc) {
   return why;
 }
 
+// Refuses what stands at `path` if it is no file a history can be: a
+// directory, a device, a pipe, a socket (nothing is made beside those); or,
+// for reading, nothing. No value for a regular file, or nothing to write to.
+std::optional<HistoryFile> RefuseWhatIsNoFile(const std::string& path, bool forWriting) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return std::nullopt;
+    case fs::file_type::not_found:
+      if (forWriting) return std::nullopt;
+      return Failed(HistoryOpen::Missing, "no history file " + path);
+    case fs::file_type::directory:
+      return Failed(HistoryOpen::Unusable, path + " is a directory, not a history file");
+    case fs::file_type::none:
+    case fs::file_type::unknown:
+      return Failed(forWriting ? HistoryOpen::Unwritable : HistoryOpen::Unreadable,
+                    (forWriting ? "cannot write " : "cannot read ") + path + ": " + ec.message());
+    default:
+      return Failed(HistoryOpen::Unusable,
+                    path +
+                        " is not a regular file (a device, a pipe or a socket), not a history "
+                        "file");
+  }
+}
+
+// The name SQLite opens for `path`: the path itself, read as a file name
+// even where it begins as an SQLite URI would ("file:").
+std::string SqliteName(const std::string& path) {
+  return AsciiLower(std::string_view(path).substr(0, 5)) == "file:" ? "./" + path : path;
+}
+
+// An SQLite URI that opens `path` read-only and as a file nobody changes.
+std::string ImmutableUri(const std::string& path) {
+  std::error_code ec;
+  const std::string absolute = std::filesystem::absolute(path, ec).string();
+  std::string uri = "file:";
+  for (unsigned char ch : ec ? path : absolute) {
+    if (ch == '%' || ch == '?' || ch == '#' || ch < 0x20 || ch >= 0x7F) {
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      uri += '%';
+      uri += kDigits[ch >> 4];
+      uri += kDigits[ch & 0x0F];
+    } else {
+      uri += static_cast<char>(ch);
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // A file that a run stopped while it wrote, opened read-only: it left a
 // journal to roll back (or a WAL index to rebuild), which a read-only
 // connection cannot do. A connection that may write puts the file back to its
 // last commit, as the next writing run would; it writes nothing else and
 // leaves the WAL unmerged when it closes. `db` and `c` become that
 // connection's; no value when it could do so, else the failure.
-std::optional<HistoryFile> ReopenAtLastCommit(const std::string& path, int busyMilliseconds,
-                                              HistoryDb& db, Contents& c) {
+std::optional<HistoryFile> ReopenAtLastCommit(const std::string& name, const std::string& path,
+                                              int busyMilliseconds, HistoryDb& db, Contents& c) {
   db.reset();
   sqlite3* raw = nullptr;
-  sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   db.reset(raw);
   if (raw == nullptr)
     return Failed(HistoryOpen::Unusable, "cannot read " + path + ": out of memory");
@@ -385,15 +437,13 @@ void HistoryCloser::operator()(sqlite3* db) const {
 }
 
 HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds) {
-  std::error_code ec;
-  if (!forWriting && !std::filesystem::exists(path, ec)) {
-    return Failed(HistoryOpen::Missing, "no history file " + path);
-  }
+  if (auto refused = RefuseWhatIsNoFile(path, forWriting)) return std::move(*refused);
+  const std::string name = SqliteName(path);
   sqlite3* raw = nullptr;
   const int flags = forWriting ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-  const int opened = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+  const int opened = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   HistoryDb db(raw);
-  const HistoryOpen cannot = forWriting ? HistoryOpen::Unwritable : HistoryOpen::Unusable;
+  const HistoryOpen cannot = forWriting ? HistoryOpen::Unwritable : HistoryOpen::Unreadable;
   const std::string verb = forWriting ? "cannot write " : "cannot read ";
   if (opened != SQLITE_OK) {
     return Failed(cannot, verb + path + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory"));
@@ -402,8 +452,21 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
 
   Contents c = ReadContents(raw);
   if (!forWriting && LeftMidWrite(sqlite3_extended_errcode(raw))) {
-    if (auto failed = ReopenAtLastCommit(path, busyMilliseconds, db, c)) return std::move(*failed);
+    if (auto failed = ReopenAtLastCommit(name, path, busyMilliseconds, db, c)) {
+      return std::move(*failed);
+    }
     raw = db.get();
+  } else if (!forWriting && (c.rc & 0xFF) == SQLITE_CANTOPEN) {
+    // A WAL file on storage that cannot be written (a read-only mount, a
+    // disc): no reader can make the shared-memory file beside it, and no
+    // writer can be at work there, so it is read as it stands.
+    db.reset();
+    raw = nullptr;
+    sqlite3_open_v2(ImmutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                    nullptr);
+    db.reset(raw);
+    if (raw == nullptr) return Failed(cannot, verb + path + ": out of memory");
+    c = ReadContents(raw);
   }
   if (c.rc == SQLITE_NOTADB)
     return Failed(HistoryOpen::Unusable, path + " is not an SQLite database");
@@ -487,18 +550,27 @@ PreviousReading ReadPreviousReading(sqlite3* db, std::string_view account,
                                     std::string_view utcTime) {
   PreviousReading previous;
   int rc = SQLITE_OK;
+  // Newest first, as far back as a rating was last read.
   Statement s = Prepare(db,
                         "SELECT " + ColumnList() +
                             " FROM dsr_reading WHERE account = ?1 AND taken_at <= ?2 "
-                            "ORDER BY taken_at DESC, id DESC LIMIT 1",
+                            "ORDER BY taken_at DESC, id DESC",
                         rc);
   if (rc == SQLITE_OK) {
     sqlite3_bind_text(s.get(), 1, account.data(), static_cast<int>(account.size()),
                       SQLITE_TRANSIENT);
     sqlite3_bind_text(s.get(), 2, utcTime.data(), static_cast<int>(utcTime.size()),
                       SQLITE_TRANSIENT);
-    rc = sqlite3_step(s.get());
-    if (rc == SQLITE_ROW) previous.row = RowOf(s.get());
+    const auto allRead = [&previous] {
+      return std::all_of(previous.lastRead.begin(), previous.lastRead.end(),
+                         [](const auto& r) { return r.has_value(); });
+    };
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+      HistoryRow row = RowOf(s.get());
+      FoldLastRead(row.result, previous.lastRead);
+      if (!previous.row) previous.row = std::move(row);
+      if (allRead()) break;
+    }
   }
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) previous.error = sqlite3_errmsg(db);
   return previous;

@@ -23,7 +23,9 @@ enum class HistoryOpen {
   Ready,       // ready to read, and to write when opened for writing
   Unwritable,  // the file or its folder cannot be written, and it must be
                // (to write, or to undo a write a stopped run left)
-  Unusable,    // not a history file: not SQLite, another schema, a newer version
+  Unreadable,  // the file cannot be read (I/O, permissions)
+  Unusable,    // not a history file: not a regular file, not SQLite, another
+               // schema, a newer version
   Missing,     // no such file (opened for reading)
 };
 
@@ -51,7 +53,10 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
 // kept at or before the new one's time, in the listing's order.
 struct PreviousReading {
   std::optional<HistoryRow> row;  // no value when none is kept
-  std::string error;              // why it could not be read; empty when it was
+  // Per rating, its reading in the last of those readings in which it was
+  // read (failed readings passed over).
+  LastReadings lastRead;
+  std::string error;  // why it could not be read; empty when it was
 };
 
 // Adds one account's result, read at `utcTime` ("YYYY-MM-DDTHH:MM:SSZ"), in

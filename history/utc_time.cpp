@@ -44,7 +44,12 @@ std::optional<std::string> HistoryTime(std::string_view text, bool endOfDay) {
 }
 
 std::optional<std::string> HistoryNow() {
-  if (const char* fixed = std::getenv("DSR_CLI_NOW")) return HistoryTime(fixed);
+  // A time in full: a date alone names no moment of a run.
+  if (const char* fixed = std::getenv("DSR_CLI_NOW")) {
+    const std::optional<std::string> time = HistoryTime(fixed);
+    if (!time || *time != fixed) return std::nullopt;
+    return time;
+  }
   return UtcTimeText(std::time(nullptr));
 }
 

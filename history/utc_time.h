@@ -15,8 +15,8 @@ namespace dsr {
 // neither or names no valid time.
 std::optional<std::string> HistoryTime(std::string_view text, bool endOfDay = false);
 
-// The time of a run: DSR_CLI_NOW when set (read by HistoryTime), else the
-// system clock; no value when DSR_CLI_NOW is set but not a time.
+// The time of a run: DSR_CLI_NOW when set, which must be a time in full
+// ("YYYY-MM-DDTHH:MM:SSZ"; no value when it is not), else the system clock.
 std::optional<std::string> HistoryNow();
 
 // Seconds since 1970-01-01T00:00:00Z of a time "YYYY-MM-DDTHH:MM:SSZ"; no

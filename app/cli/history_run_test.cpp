@@ -255,8 +255,8 @@ TEST_F(History, AFileThatIsNotAHistoryIsLeftUntouched) {
 
 TEST_F(History, ResultsThatCannotBeKeptAreStillWritten) {
   const std::string expected = RunWith({"--interval", "0", "vrenlo_shop"}).out;
-  fs::create_directories(dir_ / "a_folder");
-  std::vector<fs::path> places = {dir_ / "a_folder", dir_ / "missing" / "history.db"};
+  // (A folder given as the file is no history: WhatIsNoRegularFileIsRefused...)
+  std::vector<fs::path> places = {dir_ / "missing" / "history.db"};
   if (geteuid() != 0) {
     // Permissions do not hold back the superuser.
     ASSERT_EQ(Keep("2026-03-01T08:00:00Z", {"vrenlo_shop"}).code, kCliAllRead);
@@ -287,9 +287,12 @@ TEST_F(History, UsageErrors) {
     EXPECT_EQ(run.code, kCliUsageError) << testing::PrintToString(args);
     EXPECT_EQ(run.out, "");
   }
-  setenv("DSR_CLI_NOW", "2026-03-01 08:00", 1);
-  EXPECT_EQ(RunWith({"--history", file_.string(), "vrenlo_shop"}).code, kCliUsageError);
-  EXPECT_FALSE(fs::exists(file_));
+  // DSR_CLI_NOW names a moment in full; a date alone is no time of a run.
+  for (const char* now : {"2026-03-01 08:00", "2026-03-01", "2026-03-01T08:00:00"}) {
+    setenv("DSR_CLI_NOW", now, 1);
+    EXPECT_EQ(RunWith({"--history", file_.string(), "vrenlo_shop"}).code, kCliUsageError) << now;
+    EXPECT_FALSE(fs::exists(file_)) << now;
+  }
   EXPECT_EQ(RunWith({"history", "--history", file_.string()}).code, kCliUsageError);
 }
 
@@ -565,6 +568,79 @@ TEST_F(History, AnAlertIsNotLostWhenResultsCannotBeWritten) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kCliSomeFailed);
   EXPECT_NE(Bytes(err).find(fell), std::string::npos) << Bytes(err);
+}
+
+// What is no file a history can be is refused with exit status 2, says
+// what it is, and gets nothing made beside it.
+TEST_F(History, WhatIsNoRegularFileIsRefusedAndLeftAlone) {
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    fs::path path;
+    const char* says;
+  } cases[] = {
+      {dir_, "is a directory"},
+      {"/dev/null", "is not a regular file"},
+      {"/dev/full", "is not a regular file"},
+      {fifo, "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--history", c.path.string(), "vrenlo_shop"},
+          std::vector<std::string>{"history", "--history", c.path.string()}}) {
+      const CliOutcome run = RunWith(args);
+      EXPECT_EQ(run.code, kCliUsageError) << c.path << " " << args[0];
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << c.path << ": " << run.err;
+      EXPECT_EQ(run.out, "") << c.path;
+      for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        EXPECT_FALSE(fs::exists(c.path.string() + suffix)) << c.path << suffix;
+      }
+    }
+  }
+}
+
+// A path that begins as an SQLite URI would is a file name all the same.
+TEST_F(History, APathThatLooksLikeAUriIsAFileName) {
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  for (const std::string name : {"file:shops.sqlite", "file:x?mode=memory", "FILE:y.sqlite"}) {
+    const CliOutcome kept = RunWith({"--history", name, "--interval", "0", "vrenlo_shop"});
+    EXPECT_EQ(kept.code, kCliAllRead) << name << ": " << kept.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
+    const CliOutcome listed = RunWith({"history", "--history", name, "--format", "csv"});
+    EXPECT_EQ(listed.code, kCliAllRead) << name << ": " << listed.err;
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "shops.sqlite"));
+  fs::current_path(here);
+}
+
+// A history on storage that cannot be written (a read-only mount, as of a
+// disc or a backup share) is listed and charted, and nothing is made beside
+// it. It needs a mount namespace of its own.
+TEST_F(History, AHistoryOnReadOnlyStorageIsListedAndCharted) {
+  if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace here (unshare --mount needs root)";
+  }
+  ASSERT_EQ(Keep("2026-03-01T08:00:00Z", {"vrenlo_shop"}).code, kCliAllRead);
+  ASSERT_EQ(Keep("2026-03-02T08:00:00Z", {"vrenlo_shop"}).code, kCliAllRead);
+  ASSERT_EQ(Query(file_, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  for (const char* suffix : {"-wal", "-shm"}) fs::remove(file_.string() + suffix);
+  const fs::path list = fs::path(testing::TempDir()) / ("ro_list_" + std::to_string(getpid()));
+  const fs::path chart = list.string() + ".svg";
+  const std::string script =
+      "unshare --mount --propagation private sh -c '"
+      "mount --bind -o ro \"$0\" \"$0\" && ! touch \"$0/probe\" 2>/dev/null && "
+      "\"$1\" history --history \"$0/history.db\" --format csv >\"$2\" && "
+      "\"$1\" history --history \"$0/history.db\" --chart \"$3\" vrenlo_shop && "
+      "test \"$(ls -A \"$0\")\" = history.db' " +
+      dir_.string() + " " + DSR_CLI_PROGRAM + " " + list.string() + " " + chart.string();
+  EXPECT_EQ(std::system(script.c_str()), 0) << script;
+  const std::string listed = Bytes(list);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+  EXPECT_TRUE(fs::exists(chart) && fs::file_size(chart) > 0);
+  fs::remove(list);
+  fs::remove(chart);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "chart/format.h"
 #include "history/utc_time.h"
+#include "ratings/exact_decimal.h"
+#include "text/gbk.h"
 #include "text/numbers.h"
 
 namespace dsr {
@@ -35,10 +37,18 @@ std::optional<std::string> OptionValue(std::span<const std::string> args, std::s
   return args[++i];
 }
 
-// A target: a plain decimal below 5.
-bool IsTarget(std::string_view t) { return IsPlainDecimal(t) && ParseInteger(t) < 5; }
+// Whether the plain decimal `t` lies in [low, high), compared exactly, so
+// that no number, however long, wraps into the range.
+bool InRange(std::string_view t, std::string_view low, std::string_view high) {
+  const ExactDecimal value = ReadExactDecimal(t);
+  return IsPlainDecimal(t) && CompareExactDecimals(value, ReadExactDecimal(low)) >= 0 &&
+         CompareExactDecimals(value, ReadExactDecimal(high)) < 0;
+}
 
-bool IsFloor(std::string_view t) { return IsTarget(t) && ParseInteger(t) >= 1; }
+// A target: a plain decimal below 5.
+bool IsTarget(std::string_view t) { return InRange(t, "0", "5"); }
+
+bool IsFloor(std::string_view t) { return InRange(t, "1", "5"); }
 
 // Seconds: a decimal number, 0 or more, up to a day.
 std::optional<double> ReadSeconds(const std::string& t) {
@@ -206,6 +216,11 @@ std::string ReadTimeBounds(const ArgumentsRead& read, CliOptions& o) {
     if (!time) return "a date is YYYY-MM-DD or YYYY-MM-DDTHH:MM:SSZ (UTC): " + **bound;
     *target = *time;
   }
+  // The times have one form, so their texts sort as the times do.
+  if (read.since && read.until && o.since > o.until) {
+    return "--since " + *read.since + " comes after --until " + *read.until +
+           ": no time is in between";
+  }
   return {};
 }
 
@@ -221,6 +236,11 @@ std::string ReadAccounts(const ArgumentsRead& read, CliOptions& o) {
   }
   for (const std::string& a : o.accounts) {
     if (a.empty()) return "an account name is empty";
+    // A name that GBK cannot hold (or that is not UTF-8) would be sent with
+    // "?" in its place: another account, or none.
+    if (GbkToUtf8(Utf8ToGbk(a)) != a) {
+      return "GBK cannot hold the account name " + a + ", so no Taobao account has it";
+    }
   }
   if (o.accounts.empty() && !o.listHistory) return "no account given";
   if (!o.chart.empty() && o.accounts.size() != 1) {

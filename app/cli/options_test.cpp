@@ -71,6 +71,13 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
       {{"--targets", "4.9,4.8,4.7,4.6", "a"}, "three targets"},
       {{"--targets", "4.9,,4.7", "a"}, "below 5"},
       {{"--target", "4.9", "--targets", "4.9,4.8,4.7", "a"}, "cannot both"},
+      // Numbers past 2^31 and 2^32 are refused, not wrapped into the range.
+      {{"--target", "2147483648", "a"}, "below 5"},
+      {{"--target", "4294967300", "a"}, "below 5"},
+      {{"--target", "4294967296.5", "a"}, "below 5"},
+      {{"--targets", "4.9,4.9,18446744073709551620", "a"}, "below 5"},
+      {{"--floor", "4294967300", "a"}, "a floor is"},
+      {{"--floor", "4294967297", "a"}, "a floor is"},
       {{"--floor", "5", "a"}, "a floor is"},
       {{"--floor", "0.99", "a"}, "a floor is"},
       {{"--floor", "4,5", "a"}, "a floor is"},
@@ -96,6 +103,11 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
       {{"history", "--history", "h.db", "--chart="}, "FILE.svg or FILE.png"},
       {{"history", "--history", "h.db", "--chart"}, "--chart needs a value"},
       {{"history", "--chart", "a.svg", "a"}, "needs --history FILE"},
+      {{"history", "--history", "h.db", "--since", "2026-03-02", "--until", "2026-03-01"},
+       "--since 2026-03-02 comes after --until 2026-03-01"},
+      {{"history", "--history", "h.db", "--since", "2026-03-01T12:00:00Z", "--until",
+        "2026-03-01T11:59:59Z"},
+       "comes after"},
   };
   for (const auto& c : cases) {
     const CliParse p = Parse(c.args);
@@ -106,7 +118,7 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
 
 TEST(ParseCliArguments, AFloorFromOneToBelowFive) {
   EXPECT_EQ(Parse({"shop"}).options.floor, "");
-  for (const char* floor : {"1", "4.7", "4.999", "1.0"}) {
+  for (const char* floor : {"1", "4.7", "4.999", "1.0", "4.99999999999999999999"}) {
     const CliParse p = Parse({"--floor", floor, "shop"});
     EXPECT_EQ(p.error, "") << floor;
     EXPECT_EQ(p.options.floor, floor);

@@ -40,7 +40,10 @@ int ReadKept(const CliOptions& o, const CliIo& io, const std::vector<std::string
   const HistoryFile file = OpenHistory(o.historyFile, false);
   if (file.status != HistoryOpen::Ready) {
     io.err("dsrscope-cli: " + file.message + "\n");
-    return file.status == HistoryOpen::Unwritable ? kCliSomeFailed : kCliUsageError;
+    // Only what is no history at all (or names none) is a usage error.
+    return file.status == HistoryOpen::Unusable || file.status == HistoryOpen::Missing
+               ? kCliUsageError
+               : kCliSomeFailed;
   }
   HistoryQuery query;
   for (const std::string& a : accounts) query.accounts.push_back(AsQueried(a));
@@ -198,7 +201,7 @@ bool WriteAlerts(const CliOptions& o, const CliIo& io, RunHistory& h,
   }
   if (!previous.row) return false;
   bool alerted = false;
-  for (const std::string& line : AlertLines(previous.row->result, result)) {
+  for (const std::string& line : AlertLines(previous.row->result, previous.lastRead, result)) {
     io.err(line + "\n");
     alerted = true;
   }

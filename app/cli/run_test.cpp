@@ -189,11 +189,17 @@ TEST_F(CliRun, AFailedAccountLeavesTheOthersIntact) {
       << lines[3];
 }
 
-TEST_F(CliRun, AnAccountThatIsNotUtf8IsShownAsQueried) {
-  // The query sends "?" for the byte that is not UTF-8; the JSON stays valid.
-  const CliOutcome run = RunWith({"--format", "json", "bad\xFFname"});
-  EXPECT_EQ(run.code, kCliSomeFailed);
-  EXPECT_TRUE(run.out.starts_with("{\"account\":\"bad?name\",")) << run.out;
+// A name GBK cannot hold would be queried as another with "?" in its place:
+// it is a usage error that names it, and nothing is queried.
+TEST_F(CliRun, AnAccountGbkCannotHoldIsAUsageError) {
+  for (const std::string name :
+       {"shop\xF0\x9F\x99\x82", "\xF0\x9F\x9B\x92\xF0\x9F\x99\x82", "bad\xFFname"}) {
+    const CliOutcome run = RunWith({"--format", "json", "vrenlo_shop", name});
+    EXPECT_EQ(run.code, kCliUsageError) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_NE(run.err.find("GBK cannot hold the account name " + name), std::string::npos)
+        << run.err;
+  }
 }
 
 TEST_F(CliRun, AccountsFileWithCommentsAndAChineseAccount) {
