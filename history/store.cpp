@@ -8,9 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,8 +47,12 @@ std::string SchemaSql() {
   sql +=
       ");\n"
       "CREATE INDEX dsr_reading_by_account_time ON dsr_reading(account, taken_at);\n"
+      "CREATE INDEX dsr_reading_by_time ON dsr_reading(taken_at);\n"
       "PRAGMA user_version = " +
-      std::to_string(kHistorySchemaVersion) + ";\n";
+      std::to_string(kHistorySchemaVersion) +
+      ";\n"
+      "PRAGMA application_id = " +
+      std::to_string(kHistoryApplicationId) + ";\n";
   return sql;
 }
 
@@ -347,6 +354,76 @@ std::optional<HistoryFile> RefuseWhatIsNoFile(const std::string& path, bool forW
   }
 }
 
+// What the first 100 bytes of an existing file say it is, read before SQLite
+// opens it for anything (which could leave files beside it, or write): no
+// value when it may be a history of this program (or is empty, a history
+// yet to be made), else why it is none.
+std::optional<HistoryFile> JudgeHeader(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[100] = {};
+  in.read(header, sizeof header);
+  const std::streamsize size = in.gcount();
+  if (in.bad() || (!in && !in.eof())) {
+    return Failed(HistoryOpen::Unreadable, "cannot read " + path + ": " + std::strerror(errno));
+  }
+  if (size == 0) return std::nullopt;
+  static constexpr char kMagic[] = "SQLite format 3";  // and its zero byte
+  if (size < static_cast<std::streamsize>(sizeof header) ||
+      std::memcmp(header, kMagic, sizeof kMagic) != 0) {
+    return Failed(HistoryOpen::Unusable, path + " is not an SQLite database");
+  }
+  const auto bigEndian = [&header](int at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(header[at + i]);
+    return v;
+  };
+  const std::uint32_t userVersion = bigEndian(60);
+  const std::uint32_t applicationId = bigEndian(68);
+  if (applicationId == kHistoryApplicationId || (applicationId == 0 && userVersion == 1)) {
+    return std::nullopt;  // the schema is judged once SQLite has it open
+  }
+  char id[16];
+  std::snprintf(id, sizeof id, "0x%08X", static_cast<unsigned>(applicationId));
+  return Failed(HistoryOpen::Unusable,
+                path + " is an SQLite database of another program" +
+                    (applicationId != 0 ? " (application_id " + std::string(id) + ")" : "") +
+                    ", not a dsrscope-cli history; it is left as it is");
+}
+
+// How to get back what a damaged history holds.
+std::string RecoveryAdvice(const std::string& path) {
+  return "recover what it holds into a new file with the sqlite3 shell: sqlite3 '" + path +
+         "' .recover | sqlite3 recovered.sqlite";
+}
+
+// Why a read of `db` failed: SQLite's message, or, for damage, that the file
+// is damaged and how to recover it.
+std::string ReadFault(sqlite3* db) {
+  const std::string message = sqlite3_errmsg(db);
+  if ((sqlite3_errcode(db) & 0xFF) != SQLITE_CORRUPT) return message;
+  const char* file = sqlite3_db_filename(db, "main");
+  return "the file is damaged (" + message + "); " + RecoveryAdvice(file ? file : "FILE");
+}
+
+// Whether the history open in `db` is sound: SQLite's integrity check, which
+// reads every page. No value when it is, else the failure that says what was
+// found and how to recover what it holds.
+std::optional<HistoryFile> CheckIntegrity(sqlite3* db, const std::string& path) {
+  int rc = SQLITE_OK;
+  Statement s = Prepare(db, "PRAGMA integrity_check(1)", rc);
+  std::string found;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(s.get())) == SQLITE_ROW) {
+    const auto* text = sqlite3_column_text(s.get(), 0);
+    found = text ? reinterpret_cast<const char*>(text) : "";
+    if (found == "ok") return std::nullopt;
+  } else {
+    found = sqlite3_errmsg(db);
+  }
+  return Failed(
+      HistoryOpen::Damaged,
+      path + " is damaged (" + found + "), so no reading is added to it; " + RecoveryAdvice(path));
+}
+
 // The name SQLite opens for `path`: the path itself, read as a file name
 // even where it begins as an SQLite URI would ("file:").
 std::string SqliteName(const std::string& path) {
@@ -438,6 +515,10 @@ void HistoryCloser::operator()(sqlite3* db) const {
 
 HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds) {
   if (auto refused = RefuseWhatIsNoFile(path, forWriting)) return std::move(*refused);
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) {
+    if (auto refused = JudgeHeader(path)) return std::move(*refused);
+  }
   const std::string name = SqliteName(path);
   sqlite3* raw = nullptr;
   const int flags = forWriting ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
@@ -483,6 +564,12 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
   }
   if (fresh) {
     if (auto failed = MakeHistory(raw, path)) return std::move(*failed);
+  } else {
+    // Damage found now, not after weeks of readings added to a broken file.
+    if (auto failed = CheckIntegrity(raw, path)) return std::move(*failed);
+    // Histories made before the listing of every account was ordered by an
+    // index get it now, once.
+    Exec(raw, "CREATE INDEX IF NOT EXISTS dsr_reading_by_time ON dsr_reading(taken_at)");
   }
   // Under WAL, a commit is in the file's log before the next account is
   // asked, so a killed run keeps every account it committed; NORMAL leaves
@@ -517,7 +604,8 @@ std::string AppendReadings(sqlite3* db, std::span<const HistoryRow> rows) {
   return Commit(db, rc);
 }
 
-std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<HistoryRow>& rows) {
+std::string ReadHistory(sqlite3* db, const HistoryQuery& query,
+                        const std::function<void(const HistoryRow&)>& each) {
   std::string sql = "SELECT " + ColumnList() + " FROM dsr_reading WHERE taken_at >= ?1";
   if (!query.until.empty()) sql += " AND taken_at <= ?2";
   if (!query.accounts.empty()) {
@@ -530,7 +618,7 @@ std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<Hist
   sql += " ORDER BY taken_at, id";
   int rc = SQLITE_OK;
   Statement s = Prepare(db, sql, rc);
-  if (rc != SQLITE_OK) return sqlite3_errmsg(db);
+  if (rc != SQLITE_OK) return ReadFault(db);
   sqlite3_stmt* st = s.get();
   sqlite3_bind_text(st, 1, query.since.data(), static_cast<int>(query.since.size()),
                     SQLITE_TRANSIENT);
@@ -542,8 +630,12 @@ std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<Hist
   for (const std::string& a : query.accounts) {
     sqlite3_bind_text(st, at++, a.data(), static_cast<int>(a.size()), SQLITE_TRANSIENT);
   }
-  while ((rc = sqlite3_step(st)) == SQLITE_ROW) rows.push_back(RowOf(st));
-  return rc == SQLITE_DONE ? std::string() : std::string(sqlite3_errmsg(db));
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) each(RowOf(st));
+  return rc == SQLITE_DONE ? std::string() : ReadFault(db);
+}
+
+std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<HistoryRow>& rows) {
+  return ReadHistory(db, query, [&rows](const HistoryRow& row) { rows.push_back(row); });
 }
 
 PreviousReading ReadPreviousReading(sqlite3* db, std::string_view account,

@@ -2,6 +2,8 @@
 // in an SQLite file, and the kept readings listed back.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -17,6 +19,9 @@ namespace dsr {
 
 // The schema version a history file carries in PRAGMA user_version.
 inline constexpr int kHistorySchemaVersion = 1;
+// The application_id that new history files carry ("DSRS"). Files of the
+// first version carry none (0) and are told by their schema version.
+inline constexpr std::uint32_t kHistoryApplicationId = 0x44535253;
 
 // What opening a history file found.
 enum class HistoryOpen {
@@ -24,6 +29,7 @@ enum class HistoryOpen {
   Unwritable,  // the file or its folder cannot be written, and it must be
                // (to write, or to undo a write a stopped run left)
   Unreadable,  // the file cannot be read (I/O, permissions)
+  Damaged,     // a history whose pages are damaged: nothing is added to it
   Unusable,    // not a history file: not a regular file, not SQLite, another
                // schema, a newer version
   Missing,     // no such file (opened for reading)
@@ -88,7 +94,13 @@ struct HistoryQuery {
 };
 
 // The readings `query` asks for, oldest first (in the order they were kept
-// within one second). Returns an empty text on success, else why not.
+// within one second), each handed to `each` as it is read, so that a listing
+// holds one row at a time. Returns an empty text on success, else why not
+// (after the rows read before the fault); a damaged file says so and how to
+// recover what it holds.
+std::string ReadHistory(sqlite3* db, const HistoryQuery& query,
+                        const std::function<void(const HistoryRow&)>& each);
+// The same, collected into `rows`.
 std::string ReadHistory(sqlite3* db, const HistoryQuery& query, std::vector<HistoryRow>& rows);
 
 }  // namespace dsr

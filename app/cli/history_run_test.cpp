@@ -109,6 +109,7 @@ TEST_F(History, EachAccountIsKeptWithTheTextsAsReadAndTheirNumbers) {
   EXPECT_EQ(run.code, kCliSomeFailed) << run.err;
   EXPECT_EQ(Query(file_, "PRAGMA user_version"), std::vector<std::string>{"1"});
   EXPECT_EQ(Query(file_, "PRAGMA journal_mode"), std::vector<std::string>{"wal"});
+  EXPECT_EQ(Query(file_, "PRAGMA application_id"), std::vector<std::string>{"1146311251"});
   EXPECT_EQ(Query(file_,
                   "SELECT taken_at, account, failure, description_score, "
                   "description_score_value, description_raters, description_raters_value, "
@@ -217,24 +218,42 @@ TEST_F(History, ReadingsAddedInBulkAreTheRowsARunKeeps) {
   }
 }
 
+// Every existing file that is not a history is judged by its header before
+// SQLite opens it, refused, and left as it was, byte for byte, with nothing
+// made beside it.
 TEST_F(History, AFileThatIsNotAHistoryIsLeftUntouched) {
   struct Case {
     const char* what;
     std::function<void(const fs::path&)> make;
     const char* message;
   };
+  const auto sql = [](const char* statements) {
+    return [statements](const fs::path& p) { Exec(p, statements); };
+  };
   const Case cases[] = {
       {"text", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << "vrenlo_shop\n"; },
        "is not an SQLite database"},
-      {"another program's database",
+      {"a file shorter than a database header",
        [](const fs::path& p) {
-         Exec(p, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('x')");
+         std::ofstream(p, std::ios::binary)
+             << std::string("SQLite format 3\0", 16) << std::string(24, '\0');
        },
-       "holds another program's data"},
-      {"another program's empty table",
-       [](const fs::path& p) { Exec(p, "CREATE TABLE dsr_reading(x)"); },
-       "holds another program's data"},
-      {"a newer history", [](const fs::path& p) { Exec(p, "PRAGMA user_version = 2"); },
+       "is not an SQLite database"},
+      {"another program's database",
+       sql("CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('x')"),
+       "is an SQLite database of another program"},
+      {"another program's empty database with its own id", sql("PRAGMA application_id = 305419896"),
+       "another program (application_id 0x12345678)"},
+      {"another program's database in WAL mode",
+       sql("PRAGMA journal_mode = WAL; CREATE TABLE t(x); INSERT INTO t VALUES (2)"),
+       "is an SQLite database of another program"},
+      {"another program's table of our name", sql("CREATE TABLE dsr_reading(x)"),
+       "is an SQLite database of another program"},
+      {"another program's version", sql("PRAGMA user_version = 7; CREATE TABLE t(x)"),
+       "is an SQLite database of another program"},
+      {"a history of ours in an older form, another table",
+       sql("PRAGMA user_version = 1; CREATE TABLE notes(x)"), "holds another program's data"},
+      {"a newer history", sql("PRAGMA user_version = 2; PRAGMA application_id = 1146311251"),
        "was written by a newer dsrscope-cli"},
   };
   for (const Case& t : cases) {
@@ -243,14 +262,20 @@ TEST_F(History, AFileThatIsNotAHistoryIsLeftUntouched) {
     const std::string before = Bytes(file_);
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--history", file_.string(), "vrenlo_shop"},
-                                               {"history", "--history", file_.string()}}) {
+                                               {"history", "--history", file_.string()},
+                                               {"history", "--history", file_.string(), "--chart",
+                                                (dir_ / "c.svg").string(), "vrenlo_shop"}}) {
       const CliOutcome run = RunWith(args);
       EXPECT_EQ(run.code, kCliUsageError) << t.what << ": " << args[0];
       EXPECT_EQ(run.out, "") << t.what;
       EXPECT_NE(run.err.find(t.message), std::string::npos) << t.what << ": " << run.err;
       EXPECT_EQ(Bytes(file_), before) << t.what;
+      for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        EXPECT_FALSE(fs::exists(file_.string() + suffix)) << t.what << suffix;
+      }
     }
   }
+  EXPECT_FALSE(fs::exists(dir_ / "c.svg"));
 }
 
 TEST_F(History, ResultsThatCannotBeKeptAreStillWritten) {
@@ -641,6 +666,42 @@ TEST_F(History, AHistoryOnReadOnlyStorageIsListedAndCharted) {
   EXPECT_TRUE(fs::exists(chart) && fs::file_size(chart) > 0);
   fs::remove(list);
   fs::remove(chart);
+}
+
+// A history whose pages were damaged takes no reading and says so, with how
+// to recover what it holds; a listing writes what it could read, then the
+// fault. Neither ends as a success.
+TEST_F(History, ADamagedHistoryIsReportedNotWrittenTo) {
+  for (int day = 1; day <= 9; ++day) {
+    const std::string now = "2026-03-0" + std::to_string(day) + "T08:00:00Z";
+    ASSERT_EQ(Keep(now.c_str(), {"vrenlo_shop", "lowscore_store", "bigmall_store"}).code,
+              kCliAllRead);
+  }
+  Exec(file_, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::uintmax_t size = fs::file_size(file_);
+  ASSERT_GT(size, 4u * 4096);
+  {
+    // Garbage over the middle of the file, past its first page.
+    std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(size / 4096 / 2 * 4096));
+    f << std::string(600, '\xA5');
+  }
+  ASSERT_NE(Query(file_, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+  const std::string before = Bytes(file_);
+
+  const CliOutcome run = Keep("2026-03-10T08:00:00Z", {"vrenlo_shop"});
+  EXPECT_EQ(run.code, kCliSomeFailed);
+  EXPECT_NE(run.err.find("is damaged"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(".recover"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("vrenlo_shop"), std::string::npos) << "the results are still written";
+  EXPECT_EQ(Bytes(file_), before);
+
+  for (const char* format : {"text", "json", "csv"}) {
+    const CliOutcome listed = RunWith({"history", "--history", file_.string(), "--format", format});
+    EXPECT_EQ(listed.code, kCliSomeFailed) << format << ": " << listed.err;
+    EXPECT_NE(listed.err.find("damaged"), std::string::npos) << format << ": " << listed.err;
+    EXPECT_NE(listed.err.find(".recover"), std::string::npos) << format << ": " << listed.err;
+  }
 }
 
 }  // namespace

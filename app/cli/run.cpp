@@ -32,51 +32,68 @@ AccountResult QueryAccount(const std::string& account,
   return ResultOf(AsQueried(account), FetchSellerReadings(Utf8ToGbk(account)), targets, floor);
 }
 
+// The history file that `o` names, opened for reading; writes the message
+// and sets `code` to the exit code when it cannot be read.
+HistoryFile OpenKept(const CliOptions& o, const CliIo& io, int& code) {
+  HistoryFile file = OpenHistory(o.historyFile, false);
+  code = kCliAllRead;
+  if (file.status == HistoryOpen::Ready) return file;
+  io.err("dsrscope-cli: " + file.message + "\n");
+  // Only what is no history at all (or names none) is a usage error.
+  code = file.status == HistoryOpen::Unusable || file.status == HistoryOpen::Missing
+             ? kCliUsageError
+             : kCliSomeFailed;
+  return file;
+}
+
 // The kept readings of `accounts` (all when empty) in the range `o` asks
-// for, oldest first, read into `rows`. Returns kCliAllRead, or the exit code
-// of a file that cannot be opened or read, with its message written.
+// for, oldest first, each handed to `each` as it is read. Returns kCliAllRead,
+// or the exit code of a file that cannot be opened or read, with its message
+// written (after the readings read before a fault).
 int ReadKept(const CliOptions& o, const CliIo& io, const std::vector<std::string>& accounts,
-             std::vector<HistoryRow>& rows) {
-  const HistoryFile file = OpenHistory(o.historyFile, false);
-  if (file.status != HistoryOpen::Ready) {
-    io.err("dsrscope-cli: " + file.message + "\n");
-    // Only what is no history at all (or names none) is a usage error.
-    return file.status == HistoryOpen::Unusable || file.status == HistoryOpen::Missing
-               ? kCliUsageError
-               : kCliSomeFailed;
-  }
+             const std::function<void(const HistoryRow&)>& each) {
+  int code = kCliAllRead;
+  const HistoryFile file = OpenKept(o, io, code);
+  if (code != kCliAllRead) return code;
   HistoryQuery query;
   for (const std::string& a : accounts) query.accounts.push_back(AsQueried(a));
   query.since = o.since;
   query.until = o.until;
-  const std::string error = ReadHistory(file.db.get(), query, rows);
+  const std::string error = ReadHistory(file.db.get(), query, each);
   if (error.empty()) return kCliAllRead;
-  io.err("dsrscope-cli: cannot read " + o.historyFile + ": " + error + "\n");
+  io.err("dsrscope-cli: cannot read all of " + o.historyFile + ": " + error + "\n");
   return kCliSomeFailed;
 }
 
-// The history command: the kept readings that `o` asks for, oldest first
-// (those read before a fault too).
+// One kept reading in the listing's form; `first` for the first.
+std::string FormatHistoryRow(CliFormat format, const HistoryRow& row, bool first) {
+  switch (format) {
+    case CliFormat::Text:
+      return Join({first ? "" : "\n", FormatTextHistoryRow(row.time, row.result)});
+    case CliFormat::Json:
+      return FormatJsonHistoryRow(row.time, row.result);
+    case CliFormat::Csv:
+      break;
+  }
+  return FormatCsvHistoryRow(row.time, row.result);
+}
+
+// The history command: the kept readings that `o` asks for, oldest first,
+// written as they are read (those read before a fault too, and then the
+// fault).
 int ListHistory(const CliOptions& o, const CliIo& io) {
-  std::vector<HistoryRow> rows;
-  const int code = ReadKept(o, io, o.accounts, rows);
-  if (code != kCliAllRead && rows.empty()) return code;
-  if (o.format == CliFormat::Csv) {
-    io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHistoryHeader()}));
-  }
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    switch (o.format) {
-      case CliFormat::Text:
-        io.out(Join({i > 0 ? "\n" : "", FormatTextHistoryRow(rows[i].time, rows[i].result)}));
-        break;
-      case CliFormat::Json:
-        io.out(FormatJsonHistoryRow(rows[i].time, rows[i].result));
-        break;
-      case CliFormat::Csv:
-        io.out(FormatCsvHistoryRow(rows[i].time, rows[i].result));
-        break;
-    }
-  }
+  bool first = true;
+  const auto header = [&] {
+    if (o.format == CliFormat::Csv)
+      io.out(Join({o.excel ? "\xEF\xBB\xBF" : "", CsvHistoryHeader()}));
+  };
+  const int code = ReadKept(o, io, o.accounts, [&](const HistoryRow& row) {
+    if (first) header();
+    io.out(FormatHistoryRow(o.format, row, first));
+    first = false;
+  });
+  // A listing of nothing is a header alone; a file not read, nothing.
+  if (first && code == kCliAllRead) header();
   return code;
 }
 
@@ -85,7 +102,8 @@ int ListHistory(const CliOptions& o, const CliIo& io) {
 int DrawHistoryChart(const CliOptions& o, const CliIo& io) {
   const std::string account = AsQueried(o.accounts.front());
   std::vector<HistoryRow> rows;
-  if (const int code = ReadKept(o, io, {o.accounts.front()}, rows); code != kCliAllRead) {
+  const auto keep = [&rows](const HistoryRow& row) { rows.push_back(row); };
+  if (const int code = ReadKept(o, io, {o.accounts.front()}, keep); code != kCliAllRead) {
     return code;
   }
   if (rows.empty()) {
