@@ -17,7 +17,10 @@ namespace {
 
 constexpr int kWidth = 1200;
 constexpr int kHeight = 720;
-// The data's points stay this far inside a panel's left and right edges.
+// An account's name in the title takes at most this width, in half-width
+// characters, so that the time span beside it always shows.
+constexpr int kTitleAccountUnits = 48;
+// The data's points stay this far inside a panel's edges.
 constexpr double kInset = 12;
 // Time labels are about 80 pixels wide: at most this many fit under a panel.
 constexpr int kMaxTimeTicks = 10;
@@ -143,29 +146,55 @@ std::vector<std::int64_t> MonthTickSeconds(std::int64_t from, std::int64_t to, T
   return ticks;
 }
 
+// The decimals a step of `step` needs to show.
+int DecimalsOf(double step) { return step >= 1 ? 0 : step >= 0.1 ? 1 : step >= 0.01 ? 2 : 3; }
+
+// A tick's value as a Chinese reader writes it: counts from ten thousand on
+// in 万 (2000000 is 200万, 12000 is 1.2万), as many decimals as the step needs.
 std::string ValueLabel(double value, double step) {
-  const int decimals = step >= 1 ? 0 : step >= 0.1 ? 1 : 2;
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  if (step >= 1 && std::abs(value) >= 10000) {
+    std::snprintf(text, sizeof text, "%.*f", DecimalsOf(step / 10000), value / 10000);
+    return text + GbkToUtf8("万");
+  }
+  std::snprintf(text, sizeof text, "%.*f", DecimalsOf(step), value);
   return text;
 }
 
+// At most `units` of width of the UTF-8 `text`, a wide (East Asian)
+// character counting two; cut with "…" where it is longer.
+std::string Shortened(std::string_view text, int units) {
+  int used = 0;
+  std::size_t cut = 0;  // where the text is cut if it is too long
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    used += lead >= 0xE1 ? 2 : 1;  // from U+1000: the wide scripts
+    if (used <= units - 1) cut = std::min(text.size(), i + length);
+    if (used > units) return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";  // …
+    i += length;
+  }
+  return std::string(text);
+}
+
 // The panel's value ticks, placed on its frame.
+// Where `value` lies on the panel: its scale spans the frame less an inset
+// at the top and the bottom, so that no line is drawn on the frame itself.
+double YOf(const ChartPanel& panel, double value) {
+  const ChartScale& s = panel.scale;
+  const double bottom = panel.bottom - kInset;
+  const double top = panel.top + kInset;
+  return bottom - (value - s.low) / (s.high - s.low) * (bottom - top);
+}
+
 void PlaceValueTicks(ChartPanel& panel) {
   const ChartScale& s = panel.scale;
   const auto first = static_cast<std::int64_t>(std::llround(s.low / s.step));
   const auto last = static_cast<std::int64_t>(std::llround(s.high / s.step));
   for (std::int64_t k = first; k <= last; ++k) {
     const double value = static_cast<double>(k) * s.step;
-    panel.valueTicks.push_back(
-        {panel.bottom - (value - s.low) / (s.high - s.low) * (panel.bottom - panel.top),
-         ValueLabel(value, s.step)});
+    panel.valueTicks.push_back({YOf(panel, value), ValueLabel(value, s.step)});
   }
-}
-
-double YOf(const ChartPanel& panel, double value) {
-  const ChartScale& s = panel.scale;
-  return panel.bottom - (value - s.low) / (s.high - s.low) * (panel.bottom - panel.top);
 }
 
 }  // namespace
@@ -297,6 +326,17 @@ void PlaceSeries(const ChartData& d, const TimeAxis& axis, ChartLayout& layout) 
 
 }  // namespace
 
+bool DrawsAnyReading(const ChartLayout& layout) {
+  for (const ChartSeries& s : layout.series) {
+    for (const auto* points : {&s.scores, &s.raters}) {
+      for (const auto& p : *points) {
+        if (p) return true;
+      }
+    }
+  }
+  return false;
+}
+
 ChartLayout LayOutChart(std::string_view account, std::span<const HistoryRow> rows) {
   ChartLayout layout;
   layout.width = kWidth;
@@ -309,7 +349,8 @@ ChartLayout LayOutChart(std::string_view account, std::span<const HistoryRow> ro
   const ChartData d = ReadChartData(rows);
 
   // The title: the account and the span of the readings.
-  layout.title = std::string(account) + GbkToUtf8("  店铺评分  ");
+  // Room for the span beside even the longest account name.
+  layout.title = Shortened(account, kTitleAccountUnits) + GbkToUtf8("  店铺评分  ");
   if (d.first) {
     layout.title += TimeLabel(*d.first, TimeForm::Minute) + GbkToUtf8(" 至 ") +
                     TimeLabel(*d.last, TimeForm::Minute) + " (UTC)";

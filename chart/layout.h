@@ -82,6 +82,10 @@ struct ChartLayout {
   std::array<ChartSeries, kDsrDimensions.size()> series;
 };
 
+// Whether `layout` draws any reading: none does when every reading in it
+// failed.
+bool DrawsAnyReading(const ChartLayout& layout);
+
 // The chart of one account's kept readings, oldest first (`rows` not empty).
 ChartLayout LayOutChart(std::string_view account, std::span<const HistoryRow> rows);
 

@@ -135,9 +135,10 @@ TEST(LayOutChart, PlacesTheReadingsAndBreaksAtFailures) {
   EXPECT_NEAR(description.scores[0]->x, layout.scores.left + 12, 1e-9);
   EXPECT_NEAR(description.scores[2]->x, layout.scores.right - 12, 1e-9);
   EXPECT_LT(description.scores[2]->y, description.scores[0]->y);
-  // 4.9 is the top of the scale, 4.7 would be its bottom.
-  EXPECT_NEAR(layout.series[2].scores[0]->y, layout.scores.top, 1e-9);
-  EXPECT_NEAR(layout.scores.valueTicks.front().at, layout.scores.bottom, 1e-9);
+  // 4.9 is the top of the scale, 4.7 would be its bottom: each an inset
+  // inside the frame, so that no line is drawn on it.
+  EXPECT_NEAR(layout.series[2].scores[0]->y, layout.scores.top + 12, 1e-9);
+  EXPECT_NEAR(layout.scores.valueTicks.front().at, layout.scores.bottom - 12, 1e-9);
   EXPECT_EQ(layout.scores.valueTicks.front().label, "4.70");
   EXPECT_EQ(layout.scores.valueTicks.back().label, "4.90");
   EXPECT_GE(layout.raters.scale.low, 0);
@@ -187,6 +188,78 @@ TEST(LayOutChart, OnlyPlainNumbersArePlotted) {
     EXPECT_FALSE(s.scores[1]);
     EXPECT_FALSE(s.raters[1]);
   }
+}
+
+// However few the readings, each point lies inside its panel's frame, never
+// on it.
+TEST(LayOutChart, EveryPointLiesInsideTheFrame) {
+  const std::vector<std::vector<HistoryRow>> cases = {
+      {Row("2026-01-01T08:00:00Z", {"4.8", "4.8", "5"}, {"100", "0", "2000000"})},
+      {Row("2026-01-01T08:00:00Z", {"4.80", "4.75", "4.9"}, {"100", "200", "300"}),
+       Row("2026-01-02T08:00:00Z", {"4.84", "4.79", "5.0"}, {"140", "200", "300"})},
+  };
+  for (const auto& rows : cases) {
+    const ChartLayout layout = LayOutChart("shop", rows);
+    for (const ChartSeries& s : layout.series) {
+      for (const auto& [points, panel] :
+           {std::pair{&s.scores, &layout.scores}, std::pair{&s.raters, &layout.raters}}) {
+        for (const auto& p : *points) {
+          ASSERT_TRUE(p);
+          EXPECT_GE(p->y, panel->top + 12 - 1e-9) << s.name << " " << rows.size();
+          EXPECT_LE(p->y, panel->bottom - 12 + 1e-9) << s.name << " " << rows.size();
+          EXPECT_GE(p->x, panel->left + 12 - 1e-9);
+          EXPECT_LE(p->x, panel->right - 12 + 1e-9);
+        }
+      }
+    }
+  }
+}
+
+// A long account name is shortened with "…" so that the span always shows;
+// a short one is whole.
+TEST(LayOutChart, TheTitleKeepsTheSpanWhateverTheName) {
+  const std::vector<HistoryRow> rows = {
+      Row("2026-01-01T08:00:00Z", {"4.8", "4.8", "4.8"}, {"1", "1", "1"})};
+  const std::string span = GbkToUtf8("  店铺评分  2026-01-01 08:00 至 ") + "2026-01-01 08:00 (UTC)";
+  const std::string cjk = GbkToUtf8("张记小铺");
+  std::string longCjk;
+  for (int i = 0; i < 50; ++i) longCjk += cjk;
+  const struct {
+    std::string account;
+    std::string shown;
+  } cases[] = {
+      {"shop", "shop"},
+      {std::string(48, 'a'), std::string(48, 'a')},
+      {std::string(200, 'a'), std::string(47, 'a') + "\xE2\x80\xA6"},
+      // 23 wide characters and the "…": 47 of the 48 half-widths.
+      {longCjk, GbkToUtf8("张记小铺张记小铺张记小铺张记小铺张记小铺张记小") + "\xE2\x80\xA6"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LayOutChart(c.account, rows).title, c.shown + span) << c.account.size();
+  }
+}
+
+// Rater counts from ten thousand on are labelled in 万.
+TEST(LayOutChart, BigCountsAreLabelledInWan) {
+  const std::vector<HistoryRow> rows = {
+      Row("2026-01-01T08:00:00Z", {"4.8", "4.8", "4.8"}, {"2000000", "2100000", "2345664"}),
+      Row("2026-01-02T08:00:00Z", {"4.8", "4.8", "4.8"}, {"2010000", "2110000", "2355664"})};
+  const ChartLayout layout = LayOutChart("shop", rows);
+  ASSERT_FALSE(layout.raters.valueTicks.empty());
+  for (const ChartTick& t : layout.raters.valueTicks) {
+    EXPECT_TRUE(t.label.ends_with(GbkToUtf8("万"))) << t.label;
+    EXPECT_LE(t.label.size(), 8u) << t.label;
+  }
+  EXPECT_EQ(layout.raters.valueTicks.front().label, GbkToUtf8("200万"));
+}
+
+// Readings that all failed draw nothing.
+TEST(LayOutChart, ReadingsThatAllFailedDrawNothing) {
+  const std::vector<HistoryRow> failed = {Row("2026-01-01T08:00:00Z", {"", "", ""}, {"", "", ""}),
+                                          Row("2026-01-02T08:00:00Z", {"", "", ""}, {"", "", ""})};
+  EXPECT_FALSE(DrawsAnyReading(LayOutChart("shop", failed)));
+  const std::vector<HistoryRow> one = {Row("2026-01-01T08:00:00Z", {"", "4.7", ""}, {"", "5", ""})};
+  EXPECT_TRUE(DrawsAnyReading(LayOutChart("shop", one)));
 }
 
 }  // namespace

@@ -235,9 +235,14 @@ TEST_F(Chart, TheSvgHasTheTitleTheLegendAndALineOfEachColour) {
   ASSERT_EQ(run.code, kCliAllRead) << run.err;
   QFile file(QString::fromStdString(out.string()));
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const SvgSummary svg = ReadSvg(file.readAll());
+  const QByteArray bytes = file.readAll();
+  const SvgSummary svg = ReadSvg(bytes);
   ASSERT_EQ(svg.error, QString());
   EXPECT_EQ(svg.rootName, QStringLiteral("svg"));
+  // Its text names faces that other systems have, and the generic one last.
+  EXPECT_FALSE(bytes.contains("font-family=\"Noto Sans CJK SC\""));
+  EXPECT_TRUE(bytes.contains("font-family=\"Noto Sans CJK SC, ")) << bytes.left(2000).toStdString();
+  EXPECT_TRUE(bytes.contains("Microsoft YaHei, PingFang SC, sans-serif\""));
   EXPECT_EQ(svg.viewBox, QStringLiteral("0 0 1200 720"));
 
   const ChartLayout layout = Layout();
@@ -289,6 +294,11 @@ TEST_F(Chart, WritesNothingWithoutReadingsOrWhereTheFileCannotBeWritten) {
        "keeps no reading of chart_shop from 2026-02-01T00:00:00Z; no chart is written"},
       {dir_ / "a.png", {"--until", "2025-12-31", "chart_shop"}, "up to 2025-12-31T23:59:59Z"},
       {dir_ / "a.svg", {"nobody_here"}, "keeps no reading of nobody_here"},
+      // The one reading of the day failed: nothing to draw.
+      {dir_ / "a.svg",
+       {"--since", "2026-01-03", "--until", "2026-01-03", "chart_shop"},
+       "keeps no reading of chart_shop from 2026-01-03T00:00:00Z up to 2026-01-03T23:59:59Z "
+       "that was read; no chart is written"},
       {dir_ / "missing" / "a.svg", {}, "cannot write the chart " + (dir_ / "missing").string()},
       {dir_ / "taken.png", {}, "cannot write the chart " + (dir_ / "taken.png").string()},
   };
@@ -313,6 +323,33 @@ TEST_F(Chart, WritesNothingWithoutReadingsOrWhereTheFileCannotBeWritten) {
   { std::ofstream(out) << "old"; }
   ASSERT_EQ(Draw(out).code, kCliAllRead);
   EXPECT_GT(fs::file_size(out), 1000u);
+}
+
+// A full disk fails the chart with the system's word for it, and leaves no
+// part of it. It needs a small file system of its own, in a mount namespace.
+TEST_F(Chart, AFullDiskSaysSoAndLeavesNothing) {
+  if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace here (unshare --mount needs root)";
+  }
+  const fs::path full = dir_ / "full";
+  fs::create_directories(full);
+  for (const char* name : {"a.png", "a.svg"}) {
+    const fs::path err = dir_ / "err.txt";
+    const std::string script =
+        "unshare --mount --propagation private sh -c 'mount -t tmpfs -o size=8k tmpfs \"$0\" && "
+        "\"$1\" history --history \"$2\" --chart \"$0/$3\" chart_shop 2>\"$4\"; "
+        "code=$?; ls -A \"$0\" >>\"$4\"; exit $code' " +
+        full.string() + " " + DSR_CLI_PROGRAM + " " + history_.string() + " " + name + " " +
+        err.string();
+    const int status = std::system(script.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << name;
+    EXPECT_EQ(WEXITSTATUS(status), kCliSomeFailed) << name;
+    std::ifstream in(err);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(said, "dsrscope-cli: cannot write the chart " + (full / name).string() +
+                        ": No space left on device\n")
+        << name;
+  }
 }
 
 // dsrscope-cli copied where its chart module is missing or is no module:

@@ -106,16 +106,18 @@ int DrawHistoryChart(const CliOptions& o, const CliIo& io) {
   if (const int code = ReadKept(o, io, {o.accounts.front()}, keep); code != kCliAllRead) {
     return code;
   }
-  if (rows.empty()) {
+  const std::optional<ChartLayout> layout =
+      rows.empty() ? std::nullopt : std::optional(LayOutChart(account, rows));
+  // Readings that all failed draw nothing either.
+  if (!layout || !DrawsAnyReading(*layout)) {
     std::string range;
     if (!o.since.empty()) range += " from " + o.since;
     if (!o.until.empty()) range += " up to " + o.until;
     io.err(Join({"dsrscope-cli: ", o.historyFile, " keeps no reading of ", account, range,
-                 "; no chart is written\n"}));
+                 rows.empty() ? "" : " that was read", "; no chart is written\n"}));
     return kCliSomeFailed;
   }
-  const ChartLayout layout = LayOutChart(account, rows);
-  if (const std::string error = DrawChart(layout, o.chart, ChartFormatOf(o.chart).value());
+  if (const std::string error = DrawChart(*layout, o.chart, ChartFormatOf(o.chart).value());
       !error.empty()) {
     io.err("dsrscope-cli: " + error + "\n");
     return kCliSomeFailed;
