@@ -12,6 +12,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 [[ $# -ge 2 ]] || die "usage: window-shown.sh PROGRAM TITLE [SCREENSHOT.png]"
 program=$1 title=$2 screenshot=${3:-}
+# Window titles are UTF-8: matched in a UTF-8 locale, whatever the caller's.
+export LC_ALL=C.UTF-8
 
 "$program" &
 pid=$!
