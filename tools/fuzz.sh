@@ -9,7 +9,8 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$(dirname "$0")/.."
 
-targets=(text_fuzz numbers_fuzz five_star_fuzz url_fuzz dsr_fuzz announcement_fuzz fetch_fuzz)
+targets=(text_fuzz numbers_fuzz five_star_fuzz url_fuzz dsr_fuzz announcement_fuzz fetch_fuzz
+  history_fuzz)
 target=${1:?usage: fuzz.sh TARGET|all SECONDS [RUNS]}
 seconds=${2:?usage: fuzz.sh TARGET|all SECONDS [RUNS]}
 runs=${3:--1}
