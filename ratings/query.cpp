@@ -28,6 +28,12 @@ void QuerySellerRatings() {
     ShowMessageBox("请先输入要查询的淘宝卖家帐号名称！");
     return;
   }
+  // GBK has no form of some character typed: the query would ask for another
+  // name, with "?" in its place.
+  if (!EditTextIsGbk(Control::编辑框1)) {
+    ShowMessageBox(kAccountOutsideGbkMessage);
+    return;
+  }
   const SellerQueryResult result = FetchSellerReadings(account);
 
   // From here on no window event runs: the readings and the lines are written

@@ -124,6 +124,23 @@ TEST_F(QuerySellerRatingsTest, EmptyAccountGivesTheMessageAndNothingElse) {
   EXPECT_THAT(Kept(), ElementsAre("1234", "4.8", "567", "4.7", "", ""));
 }
 
+// A name typed with a character GBK has no form of gives a message and
+// nothing else: "?" in its place would ask for another account.
+TEST_F(QuerySellerRatingsTest, AnAccountGbkCannotHoldGivesTheMessageAndNothingElse) {
+  LocalSite site(kMarketplace);
+  Box(Control::编辑框1) = "shop?";  // as read from a box holding "shop" and an emoji
+  window.typedOutsideGbk[static_cast<int>(Control::编辑框1)] = true;
+  Box(Control::标签5) = kDescriptionLine;
+  Keep({"1234", "4.8", "567", "4.7", "", ""});
+
+  QuerySellerRatings();
+
+  EXPECT_THAT(window.messages, ElementsAre(Text(kAccountOutsideGbkMessage)));
+  EXPECT_THAT(site.Received(), ::testing::IsEmpty());
+  EXPECT_EQ(Box(Control::标签5), kDescriptionLine);
+  EXPECT_THAT(Kept(), ElementsAre("1234", "4.8", "567", "4.7", "", ""));
+}
+
 TEST_F(QuerySellerRatingsTest, FailedRequestsReplaceEverythingWithEmptyReadings) {
   LocalSite site(kMarketplace);
   site.RefuseConnections();

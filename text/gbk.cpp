@@ -131,4 +131,8 @@ Text Utf8ToGbk(std::string_view utf8) {
   return UpToZero(Convert(converter, utf8, "?", SkipUtf8Char));
 }
 
+bool GbkHolds(std::u16string_view utf16) { return GbkToUtf16(Utf16ToGbk(utf16)) == utf16; }
+
+bool GbkHolds(std::string_view utf8) { return GbkToUtf8(Utf8ToGbk(utf8)) == utf8; }
+
 }  // namespace dsr

@@ -19,4 +19,9 @@ std::string GbkToUtf8(std::string_view gbk);
 Text Utf16ToGbk(std::u16string_view utf16);
 Text Utf8ToGbk(std::string_view utf8);
 
+// Whether GBK holds the text whole: every character of it has a GBK form
+// (so that none becomes "?"), and a UTF-8 text is UTF-8.
+bool GbkHolds(std::u16string_view utf16);
+bool GbkHolds(std::string_view utf8);
+
 }  // namespace dsr

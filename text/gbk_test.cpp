@@ -87,5 +87,32 @@ TEST(Utf8, EachConversionStandsOnItsOwn) {
   }
 }
 
+// What GBK holds whole and what would lose a character to "?".
+TEST(GbkHolds, TextsWithAGbkFormOfEveryCharacter) {
+  const struct {
+    std::string utf8;
+    bool held;
+  } cases[] = {
+      {"vrenlo_shop", true},
+      {"\xE5\xBC\xA0\xE8\xAE\xB0\xE5\xB0\x8F\xE9\x93\xBA", true},  // 张记小铺
+      {"a?b", true},
+      {"", true},
+      {"shop\xF0\x9F\x99\x82", false},  // an emoji
+      {"\xEA\xB0\x80", false},          // Hangul 가
+      {"bad\xFFname", false},           // not UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(GbkHolds(c.utf8), c.held) << c.utf8;
+  const struct {
+    std::u16string utf16;
+    bool held;
+  } wide[] = {
+      {u"vrenlo_shop", true},
+      {u"张记小铺", true},
+      {u"shop\U0001F642", false},
+      {u"\uAC00", false},
+  };
+  for (const auto& c : wide) EXPECT_EQ(GbkHolds(c.utf16), c.held) << c.utf16.size();
+}
+
 }  // namespace
 }  // namespace dsr

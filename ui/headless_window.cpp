@@ -15,6 +15,7 @@ HeadlessWindow::HeadlessWindow() {
 WindowOperations HeadlessWindow::Operations() {
   WindowOperations ops;
   ops.readEditText = [this](Control c) { return TextOf(c); };
+  ops.editTextIsGbk = [this](Control c) { return !typedOutsideGbk[static_cast<int>(c)]; };
   ops.readLabelCaption = [this](Control c) { return TextOf(c); };
   ops.setLabelCaption = [this](Control c, std::string_view t) { TextOf(c) = Text(t); };
   ops.setLabelVisible = [this](Control c, bool v) { VisibleOf(c) = v; };

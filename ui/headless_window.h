@@ -28,6 +28,9 @@ struct HeadlessWindow {
   // Edit box contents and label captions, by control.
   std::array<Text, kControlCount> texts;
   std::array<bool, kControlCount> visible;
+  // The edit boxes whose typed text GBK could not hold (a test sets them);
+  // none at start.
+  std::array<bool, kControlCount> typedOutsideGbk{};
   // Every message box shown, in order.
   std::vector<Text> messages;
   // Every address opened, in order.

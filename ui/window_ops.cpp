@@ -27,6 +27,11 @@ Text ReadEditText(Control box) {
   return f ? f(box) : Text();
 }
 
+bool EditTextIsGbk(Control box) {
+  auto& f = Bound().editTextIsGbk;
+  return f ? f(box) : true;
+}
+
 Text ReadLabelCaption(Control label) {
   auto& f = Bound().readLabelCaption;
   return f ? f(label) : Text();

@@ -17,6 +17,9 @@ namespace dsr {
 struct WindowOperations {
   // The box's content exactly as typed; empty for an empty box.
   std::function<Text(Control box)> readEditText;
+  // Whether GBK holds the box's content as typed whole: false when
+  // `readEditText` gave "?" for a character that GBK has no form of.
+  std::function<bool(Control box)> editTextIsGbk;
   // The text last set, else the label's start text.
   std::function<Text(Control label)> readLabelCaption;
   std::function<void(Control label, std::string_view text)> setLabelCaption;
@@ -39,6 +42,8 @@ struct WindowOperations {
 void UseWindowOperations(WindowOperations ops);
 
 Text ReadEditText(Control box);
+// True where no operation is bound.
+bool EditTextIsGbk(Control box);
 Text ReadLabelCaption(Control label);
 void SetLabelCaption(Control label, std::string_view text);
 void SetLabelVisible(Control label, bool visible);

@@ -238,7 +238,7 @@ std::string ReadAccounts(const ArgumentsRead& read, CliOptions& o) {
     if (a.empty()) return "an account name is empty";
     // A name that GBK cannot hold (or that is not UTF-8) would be sent with
     // "?" in its place: another account, or none.
-    if (GbkToUtf8(Utf8ToGbk(a)) != a) {
+    if (!GbkHolds(a)) {
       return "GBK cannot hold the account name " + a + ", so no Taobao account has it";
     }
   }

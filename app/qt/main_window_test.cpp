@@ -332,6 +332,20 @@ TEST(MainWindow, EmptyAccountGivesTheMessageWithoutBusyCursor) {
   EXPECT_EQ(w.Label(Control::标签5)->text(), QString());
 }
 
+// An account typed with a character GBK has no form of is not queried.
+TEST(MainWindow, AnAccountGbkCannotHoldGivesTheMessage) {
+  BoundWindow bound;
+  MainWindow& w = bound.window;
+  w.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  w.EditBox(Control::编辑框1)->setText(QString::fromUtf8("shop\xF0\x9F\x99\x82"));
+  const auto seen =
+      AcceptNextBox([&] { QTest::mouseClick(w.Button(Control::按钮1), Qt::LeftButton); });
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->text, ShownText(kAccountOutsideGbkMessage));
+  EXPECT_EQ(w.Label(Control::标签5)->text(), QString());
+}
+
 TEST(MainWindow, Button3OpensTheForumOnEveryPressAndChangesNothing) {
   if (!HasMakerForum()) GTEST_SKIP() << "this build names no forum: 按钮3 is hidden";
   BoundWindow bound;

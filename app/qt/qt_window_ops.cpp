@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <cstdlib>
 
+#include "text/gbk.h"
+
 namespace dsr::qt {
 
 int InfoBoxMinimumWidth(const QFont& font) {
@@ -43,6 +45,10 @@ WindowOperations QtWindowOperations(MainWindow& window) {
   ops.readEditText = [&window](Control box) {
     QLineEdit* edit = window.EditBox(box);
     return edit != nullptr ? TypedText(edit->text()) : Text();
+  };
+  ops.editTextIsGbk = [&window](Control box) {
+    QLineEdit* edit = window.EditBox(box);
+    return edit == nullptr || GbkHolds(edit->text().toStdU16String());
   };
   ops.readLabelCaption = [&window](Control label) { return window.Caption(label); };
   ops.setLabelCaption = [&window](Control label, std::string_view text) {

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "ratings/query.h"
+#include "text/gbk.h"
 
 namespace dsr::win32 {
 namespace {
@@ -29,15 +30,25 @@ void ShowInfoBox(std::string_view text) {
   MessageBoxW(nullptr, ShownText(text).c_str(), ShownText("信息：").c_str(), MB_OK | MB_TASKMODAL);
 }
 
+// The edit box's content as typed.
+std::wstring EditBoxText(MainWindow& w, Control box) {
+  HWND edit = ControlWindow(w, box);
+  std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  shown.resize(
+      static_cast<std::size_t>(GetWindowTextW(edit, shown.data(), static_cast<int>(shown.size()))));
+  return shown;
+}
+
 WindowOperations Win32WindowOperations(MainWindow& w) {
   WindowOperations ops;
   ops.readEditText = [&w](Control box) {
     if (InfoOf(box).kind != ControlKind::EditBox) return Text();
-    HWND edit = ControlWindow(w, box);
-    std::wstring shown(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
-    shown.resize(static_cast<std::size_t>(
-        GetWindowTextW(edit, shown.data(), static_cast<int>(shown.size()))));
-    return TypedText(shown);
+    return TypedText(EditBoxText(w, box));
+  };
+  ops.editTextIsGbk = [&w](Control box) {
+    if (InfoOf(box).kind != ControlKind::EditBox) return true;
+    const std::wstring typed = EditBoxText(w, box);
+    return GbkHolds(std::u16string(typed.begin(), typed.end()));
   };
   ops.readLabelCaption = [&w](Control label) { return w.captions[static_cast<int>(label)]; };
   ops.setLabelCaption = [&w](Control label, std::string_view text) { SetCaption(w, label, text); };
