@@ -505,6 +505,48 @@ std::optional<HistoryFile> MakeHistory(sqlite3* db, const std::string& path) {
   return std::nullopt;
 }
 
+// A WAL file on storage that cannot be written (a read-only mount, a disc):
+// no reader can make the shared-memory file beside it, and no writer can be
+// at work there, so it is opened again to be read as it stands. `db` and `c`
+// become that connection's; no value when it opened, else the failure.
+std::optional<HistoryFile> ReopenImmutable(const std::string& path, HistoryDb& db, Contents& c) {
+  db.reset();
+  sqlite3* raw = nullptr;
+  sqlite3_open_v2(ImmutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                  nullptr);
+  db.reset(raw);
+  if (raw == nullptr)
+    return Failed(HistoryOpen::Unreadable, "cannot read " + path + ": out of memory");
+  c = ReadContents(raw);
+  return std::nullopt;
+}
+
+// Readies the history open in `db` for a run's readings: a new one gets its
+// schema, an existing one is checked for damage first (found now, not after
+// weeks of readings added to a broken file). No value when it is ready, else
+// the failure.
+std::optional<HistoryFile> ReadyToWrite(sqlite3* db, const std::string& path, bool fresh) {
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    return Failed(HistoryOpen::Unwritable, "cannot write " + path + ": the file is read-only");
+  }
+  if (fresh) {
+    if (auto failed = MakeHistory(db, path)) return failed;
+  } else {
+    if (auto failed = CheckIntegrity(db, path)) return failed;
+    // Histories made before the listing of every account was ordered by an
+    // index get it now, once.
+    Exec(db, "CREATE INDEX IF NOT EXISTS dsr_reading_by_time ON dsr_reading(taken_at)");
+  }
+  // Under WAL, a commit is in the file's log before the next account is
+  // asked, so a killed run keeps every account it committed; NORMAL leaves
+  // the flush to the disk to the checkpoints instead of every commit. A power
+  // cut or a system crash can then take back the last commits, never leave
+  // the file broken. A file left in the rollback journal (the switch to WAL
+  // found it busy) keeps the full flush, which that journal needs for that.
+  if (JournalMode(db) == "wal") Exec(db, "PRAGMA synchronous = NORMAL");
+  return std::nullopt;
+}
+
 }  // namespace
 
 void HistoryCloser::operator()(sqlite3* db) const {
@@ -538,16 +580,8 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
     }
     raw = db.get();
   } else if (!forWriting && (c.rc & 0xFF) == SQLITE_CANTOPEN) {
-    // A WAL file on storage that cannot be written (a read-only mount, a
-    // disc): no reader can make the shared-memory file beside it, and no
-    // writer can be at work there, so it is read as it stands.
-    db.reset();
-    raw = nullptr;
-    sqlite3_open_v2(ImmutableUri(path).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                    nullptr);
-    db.reset(raw);
-    if (raw == nullptr) return Failed(cannot, verb + path + ": out of memory");
-    c = ReadContents(raw);
+    if (auto failed = ReopenImmutable(path, db, c)) return std::move(*failed);
+    raw = db.get();
   }
   if (c.rc == SQLITE_NOTADB)
     return Failed(HistoryOpen::Unusable, path + " is not an SQLite database");
@@ -559,25 +593,7 @@ HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMillis
     if (fresh) return Failed(HistoryOpen::Unusable, path + " holds no dsrscope-cli history");
     return HistoryFile{std::move(db), HistoryOpen::Ready, {}};
   }
-  if (sqlite3_db_readonly(raw, "main") == 1) {
-    return Failed(HistoryOpen::Unwritable, verb + path + ": the file is read-only");
-  }
-  if (fresh) {
-    if (auto failed = MakeHistory(raw, path)) return std::move(*failed);
-  } else {
-    // Damage found now, not after weeks of readings added to a broken file.
-    if (auto failed = CheckIntegrity(raw, path)) return std::move(*failed);
-    // Histories made before the listing of every account was ordered by an
-    // index get it now, once.
-    Exec(raw, "CREATE INDEX IF NOT EXISTS dsr_reading_by_time ON dsr_reading(taken_at)");
-  }
-  // Under WAL, a commit is in the file's log before the next account is
-  // asked, so a killed run keeps every account it committed; NORMAL leaves
-  // the flush to the disk to the checkpoints instead of every commit. A power
-  // cut or a system crash can then take back the last commits, never leave
-  // the file broken. A file left in the rollback journal (the switch to WAL
-  // found it busy) keeps the full flush, which that journal needs for that.
-  if (JournalMode(raw) == "wal") Exec(raw, "PRAGMA synchronous = NORMAL");
+  if (auto failed = ReadyToWrite(raw, path, fresh)) return std::move(*failed);
   return HistoryFile{std::move(db), HistoryOpen::Ready, {}};
 }
 
