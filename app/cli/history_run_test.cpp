@@ -357,6 +357,9 @@ TEST_F(History, ARunKilledAtAnyMomentKeepsEveryAccountItCommitted) {
   for (const Moment& m : moments) {
     const std::string delay = m.printed == 0 ? m.delay : std::to_string(m.printed) + " lines";
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file_.string() + suffix);
+    // Empty before the run starts: the wait below must not count the lines
+    // of an earlier round before the run has opened the file anew.
+    std::ofstream(out, std::ios::trunc).close();
     const std::string wait = m.printed == 0
                                  ? "sleep " + m.delay
                                  : "n=0; until [ \"$(wc -l <" + out.string() + ")\" -ge " +
