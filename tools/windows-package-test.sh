@@ -227,7 +227,10 @@ install "$setup"
 before=$(md5sum "$install_dir/dsrscope.exe")
 "$wine" "$install_win\\dsrscope.exe" &
 running=$!
-if xdotool search --sync --onlyvisible --name '^Kestrin Vrenlo出品' >/dev/null 2>&1; then
+# Window titles are UTF-8: matched in a UTF-8 locale, and not waited for
+# forever.
+if LC_ALL=C.UTF-8 timeout 60 xdotool search --sync --onlyvisible --name '^Kestrin Vrenlo出品' \
+  >/dev/null 2>&1; then
   code=0
   "$wine" "$setup" /S || code=$?
   expect "install over the running program: exit code" "$code" 2
