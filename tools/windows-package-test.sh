@@ -227,9 +227,9 @@ install "$setup"
 before=$(md5sum "$install_dir/dsrscope.exe")
 "$wine" "$install_win\\dsrscope.exe" &
 running=$!
-# Window titles are UTF-8: matched in a UTF-8 locale, and not waited for
-# forever.
-if LC_ALL=C.UTF-8 timeout 60 xdotool search --sync --onlyvisible --name '^Kestrin Vrenlo出品' \
+# The title's ASCII start: Wine run without a locale gives X no Chinese in
+# it. Not waited for forever.
+if LC_ALL=C.UTF-8 timeout 60 xdotool search --sync --onlyvisible --name '^Kestrin Vrenlo' \
   >/dev/null 2>&1; then
   code=0
   "$wine" "$setup" /S || code=$?
