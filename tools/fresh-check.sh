@@ -40,51 +40,6 @@ declare -A limit=([demo]=30 [test]=75)
 # The README's commands, as written there.
 declare -A command=([demo]="bash tools/demo.sh" [test]="bash tools/test.sh")
 
-# The first URI of this machine's apt sources that serves bookworm with type
-# deb: deb822 stanzas in sources.list.d/*.sources, then one-line entries.
-debian_mirror() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f $f ]] || continue
-    awk '
-      function has(list, word,   n, a, i) {
-        n = split(list, a, /[ \t]+/)
-        for (i = 1; i <= n; i++) if (a[i] == word) return 1
-        return 0
-      }
-      function stanza_end(   n, u, i) {
-        if (!found && has(types, "deb") && has(suites, "bookworm") && enabled != "no") {
-          n = split(uris, u, /[ \t]+/)
-          for (i = 1; i <= n; i++) if (u[i] != "") { print u[i]; found = 1; exit }
-        }
-        types = suites = uris = enabled = field = ""
-      }
-      /^#/ { next }
-      /^[ \t]*$/ { stanza_end(); next }
-      /^[ \t]/ {
-        if (field == "types") types = types " " $0
-        else if (field == "uris") uris = uris " " $0
-        else if (field == "suites") suites = suites " " $0
-        next
-      }
-      {
-        field = tolower(substr($0, 1, index($0, ":") - 1))
-        value = substr($0, index($0, ":") + 1)
-        if (field == "types") types = value
-        else if (field == "uris") uris = value
-        else if (field == "suites") suites = value
-        else if (field == "enabled") { enabled = tolower(value); gsub(/[ \t]/, "", enabled) }
-      }
-      END { stanza_end() }' "$f" | grep . && return 0
-  done
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '
-    $1 == "deb" {
-      i = 2
-      if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-      if ($(i + 1) == "bookworm") { print $i; exit }
-    }' | grep .
-}
-
 # Ends every process whose root is ROOT (the command's PID namespace with it,
 # and so its mounts), undoes any mount left below ROOT in this namespace, and
 # removes ROOT. A root that still has a mount is not removed.
@@ -194,7 +149,7 @@ command -v debootstrap >/dev/null || {
   DEBIAN_FRONTEND=noninteractive apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
 }
-mirror=$(debian_mirror) || { echo "fresh-check: no bookworm mirror in this machine's apt sources" >&2; exit 1; }
+mirror=$(bash tools/debian-mirror.sh) || { echo "fresh-check: no bookworm mirror in this machine's apt sources" >&2; exit 1; }
 mkdir -p "$work"
 for name in demo test base; do
   remove_root "$work/$name"
