@@ -161,15 +161,22 @@ std::string ValueLabel(double value, double step) {
   return text;
 }
 
-// At most `units` of width of the UTF-8 `text`, a wide (East Asian)
-// character counting two; cut with "…" where it is longer.
+// The length of the UTF-8 character that begins with `lead`, and its width
+// in units: a wide (East Asian, from U+1000) character counts two.
+std::size_t CharacterLength(unsigned char lead) {
+  return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+int CharacterUnits(unsigned char lead) { return lead >= 0xE1 ? 2 : 1; }
+
+// At most `units` of width of the UTF-8 `text`; cut with "…" where it is
+// longer.
 std::string Shortened(std::string_view text, int units) {
   int used = 0;
   std::size_t cut = 0;  // where the text is cut if it is too long
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    used += lead >= 0xE1 ? 2 : 1;  // from U+1000: the wide scripts
+    const std::size_t length = CharacterLength(lead);
+    used += CharacterUnits(lead);
     if (used <= units - 1) cut = std::min(text.size(), i + length);
     if (used > units) return std::string(text.substr(0, cut)) + "\xE2\x80\xA6";  // …
     i += length;
@@ -198,6 +205,15 @@ void PlaceValueTicks(ChartPanel& panel) {
 }
 
 }  // namespace
+
+int WidthUnits(std::string_view utf8) {
+  int units = 0;
+  for (std::size_t i = 0; i < utf8.size();
+       i += CharacterLength(static_cast<unsigned char>(utf8[i]))) {
+    units += CharacterUnits(static_cast<unsigned char>(utf8[i]));
+  }
+  return units;
+}
 
 ChartScale RoundScale(double least, double most, double minStep, double minSpan, int maxIntervals,
                       double floor, double ceiling) {

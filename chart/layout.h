@@ -89,6 +89,11 @@ bool DrawsAnyReading(const ChartLayout& layout);
 // The chart of one account's kept readings, oldest first (`rows` not empty).
 ChartLayout LayOutChart(std::string_view account, std::span<const HistoryRow> rows);
 
+// The width of the UTF-8 `text` in half-width units, a wide (East Asian)
+// character counting two: what the layout shortens the title by, and what a
+// drawing that cannot measure its face (SVG) places text by.
+int WidthUnits(std::string_view utf8);
+
 // The runs of points that a line joins: the points in order, split wherever
 // one is missing. A run may hold a single point.
 std::vector<std::vector<ChartPoint>> ChartRuns(std::span<const std::optional<ChartPoint>> points);

@@ -1,22 +1,17 @@
 // The chart module, dsrscope-chart.so: the history chart painted with
-// QPainter into QSvgGenerator or a QImage, on Qt's offscreen platform, in
-// memory, then saved through QSaveFile. Its one exported symbol is the entry point.
+// QPainter into a QImage, on Qt's offscreen platform, and encoded as PNG in
+// memory. Its one exported symbol is the entry point.
 #include <QBuffer>
 #include <QByteArray>
 #include <QColor>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
-#include <QSaveFile>
-#include <QSvgGenerator>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -171,80 +166,38 @@ class OffscreenGui {
   std::optional<QGuiApplication> app_;
 };
 
-std::string Failure(const std::string& path, const QString& why) {
-  return "cannot write the chart " + path + ": " + why.toStdString();
-}
-
-// Every face the text asks for, then the generic one: other systems have
-// none of the first, and a viewer with no face named draws boxes or serifs.
-constexpr char kSvgFaces[] =
-    "font-family=\"Noto Sans CJK SC, Noto Sans CJK JP, Source Han Sans SC, WenQuanYi Zen Hei, "
-    "Microsoft YaHei, PingFang SC, sans-serif\"";
-
-// The chart drawn as SVG or PNG bytes, in memory.
-std::optional<QByteArray> Encode(const ChartLayout& layout, ChartFormat format) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (format == ChartFormat::Svg) {
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(layout.width, layout.height));
-    svg.setViewBox(QRect(0, 0, layout.width, layout.height));
-    svg.setTitle(Q(layout.title));
-    QPainter painter;
-    if (!painter.begin(&svg)) return std::nullopt;
-    PaintChart(painter, layout);
-    painter.end();
-    bytes.replace("font-family=\"Noto Sans CJK SC\"", kSvgFaces);
-    return bytes;
-  }
+// The chart as PNG bytes, or no value.
+std::optional<QByteArray> EncodePng(const ChartLayout& layout) {
+  const OffscreenGui gui;
   QImage image(layout.width, layout.height, QImage::Format_RGB32);
   QPainter painter(&image);
   PaintChart(painter, layout);
   painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   if (!image.save(&buffer, "PNG")) return std::nullopt;
   return bytes;
-}
-
-// Why writing the file failed: the system's word for it where Qt has none.
-QString WriteError(const QSaveFile& file, int error) {
-  if (error != 0) return QString::fromLocal8Bit(std::strerror(error));
-  return file.errorString();
-}
-
-std::string Draw(const ChartLayout& layout, const std::string& path, ChartFormat format) {
-  const OffscreenGui gui;
-  const std::optional<QByteArray> bytes = Encode(layout, format);
-  if (!bytes) return Failure(path, QStringLiteral("the drawing could not be made"));
-  // The file appears whole or not at all: written beside its name, then
-  // renamed; a failure anywhere removes what was written.
-  QSaveFile file(QFile::decodeName(path.c_str()));
-  if (!file.open(QIODevice::WriteOnly)) return Failure(path, file.errorString());
-  errno = 0;
-  if (file.write(*bytes) != bytes->size() || !file.flush()) {
-    const int error = errno;
-    file.cancelWriting();
-    return Failure(path, WriteError(file, error));
-  }
-  errno = 0;
-  if (!file.commit()) return Failure(path, WriteError(file, errno));
-  return {};
 }
 
 }  // namespace
 }  // namespace dsr
 
-extern "C" __attribute__((visibility("default"))) int dsr_chart_draw(unsigned version,
-                                                                     std::size_t layoutSize,
-                                                                     const dsr::ChartLayout* layout,
-                                                                     const char* path, int format,
-                                                                     std::string* error) {
-  static_assert(std::is_same_v<decltype(dsr_chart_draw), dsr::ChartEntry>);
+extern "C" __attribute__((visibility("default"))) int dsr_chart_png(unsigned version,
+                                                                    std::size_t layoutSize,
+                                                                    const dsr::ChartLayout* layout,
+                                                                    std::string* png,
+                                                                    std::string* error) {
+  static_assert(std::is_same_v<decltype(dsr_chart_png), dsr::ChartEntry>);
   if (version != dsr::kChartModuleVersion || layoutSize != sizeof(dsr::ChartLayout)) {
     *error = "cannot draw charts: the chart module belongs to another build of dsrscope-cli";
     return 1;
   }
-  *error = dsr::Draw(*layout, path, static_cast<dsr::ChartFormat>(format));
-  return error->empty() ? 0 : 1;
+  const std::optional<QByteArray> bytes = dsr::EncodePng(*layout);
+  if (!bytes) {
+    *error = "cannot draw charts: the image could not be made";
+    return 1;
+  }
+  png->assign(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+  return 0;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "text/file_name.h"
 #include "text/gbk.h"
 #include "text/numbers.h"
 #include "text/text.h"
@@ -333,7 +334,7 @@ std::string Commit(sqlite3* db, int rc) {
 std::optional<HistoryFile> RefuseWhatIsNoFile(const std::string& path, bool forWriting) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
+  const fs::file_status status = fs::status(PathOf(path), ec);
   switch (status.type()) {
     case fs::file_type::regular:
       return std::nullopt;
@@ -359,7 +360,7 @@ std::optional<HistoryFile> RefuseWhatIsNoFile(const std::string& path, bool forW
 // value when it may be a history of this program (or is empty, a history
 // yet to be made), else why it is none.
 std::optional<HistoryFile> JudgeHeader(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   char header[100] = {};
   in.read(header, sizeof header);
   const std::streamsize size = in.gcount();
@@ -390,10 +391,15 @@ std::optional<HistoryFile> JudgeHeader(const std::string& path) {
                     ", not a dsrscope-cli history; it is left as it is");
 }
 
+// Whether file names are Windows' (backslashes, drive letters, a shell that
+// quotes with double quotes).
+constexpr bool kWindowsNames = std::filesystem::path::preferred_separator == '\\';
+
 // How to get back what a damaged history holds.
 std::string RecoveryAdvice(const std::string& path) {
-  return "recover what it holds into a new file with the sqlite3 shell: sqlite3 '" + path +
-         "' .recover | sqlite3 recovered.sqlite";
+  const std::string quoted = kWindowsNames ? '"' + path + '"' : "'" + path + "'";
+  return "recover what it holds into a new file with the sqlite3 shell: sqlite3 " + quoted +
+         " .recover | sqlite3 recovered.sqlite";
 }
 
 // Why a read of `db` failed: SQLite's message, or, for damage, that the file
@@ -433,9 +439,16 @@ std::string SqliteName(const std::string& path) {
 // An SQLite URI that opens `path` read-only and as a file nobody changes.
 std::string ImmutableUri(const std::string& path) {
   std::error_code ec;
-  const std::string absolute = std::filesystem::absolute(path, ec).string();
-  std::string uri = "file:";
-  for (unsigned char ch : ec ? path : absolute) {
+  std::string absolute = Utf8Of(std::filesystem::absolute(PathOf(path), ec));
+  if (ec) absolute = path;
+  // A URI's path has slashes, and a drive letter after one ("/C:/...").
+  if (kWindowsNames) {
+    std::replace(absolute.begin(), absolute.end(), '\\', '/');
+    if (!absolute.starts_with('/')) absolute.insert(0, 1, '/');
+  }
+  // A path that begins "//" (a network share) follows an empty authority.
+  std::string uri = absolute.starts_with("//") ? "file://" : "file:";
+  for (unsigned char ch : absolute) {
     if (ch == '%' || ch == '?' || ch == '#' || ch < 0x20 || ch >= 0x7F) {
       static constexpr char kDigits[] = "0123456789ABCDEF";
       uri += '%';
@@ -558,7 +571,7 @@ void HistoryCloser::operator()(sqlite3* db) const {
 HistoryFile OpenHistory(const std::string& path, bool forWriting, int busyMilliseconds) {
   if (auto refused = RefuseWhatIsNoFile(path, forWriting)) return std::move(*refused);
   std::error_code ec;
-  if (std::filesystem::exists(path, ec)) {
+  if (std::filesystem::exists(PathOf(path), ec)) {
     if (auto refused = JudgeHeader(path)) return std::move(*refused);
   }
   const std::string name = SqliteName(path);
