@@ -189,7 +189,8 @@ TEST_F(Chart, ThePngShowsEachRatingInItsColourAtItsReadingsAndBreaksAtFailures) 
 }
 
 // The SVG drawing's elements: its title, its texts, and the colours of its
-// lines (a line's colour is the stroke of the group around it).
+// lines and polylines (a line's colour is its stroke or that of the group
+// around it).
 struct SvgSummary {
   QString rootName;
   QString viewBox;
@@ -218,7 +219,7 @@ SvgSummary ReadSvg(const QByteArray& bytes) {
       } else if (name == QStringLiteral("text")) {
         svg.texts << xml.readElementText();
         strokes.pop_back();
-      } else if (name == QStringLiteral("polyline")) {
+      } else if (name == QStringLiteral("polyline") || name == QStringLiteral("line")) {
         ++svg.polylinesByStroke[strokes.back()];
       }
     } else if (xml.isEndElement()) {
@@ -275,11 +276,11 @@ TEST_F(Chart, NeedsNoDisplayWhateverPlatformIsAskedFor) {
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  const CliOutcome run = Draw(dir_ / "chart.svg");
+  const CliOutcome run = Draw(dir_ / "chart.png");
   unsetenv("QT_QPA_PLATFORM");
   EXPECT_EQ(run.code, kCliAllRead) << run.err;
   EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(fs::exists(dir_ / "chart.svg"));
+  EXPECT_TRUE(fs::exists(dir_ / "chart.png"));
 }
 
 TEST_F(Chart, WritesNothingWithoutReadingsOrWhereTheFileCannotBeWritten) {
@@ -326,7 +327,8 @@ TEST_F(Chart, WritesNothingWithoutReadingsOrWhereTheFileCannotBeWritten) {
 }
 
 // A full disk fails the chart with the system's word for it, and leaves no
-// part of it. It needs a small file system of its own, in a mount namespace.
+// part of it. It needs a small file system of its own, in a mount namespace,
+// nearly filled first.
 TEST_F(Chart, AFullDiskSaysSoAndLeavesNothing) {
   if (std::system("unshare --mount --propagation private true 2>/dev/null") != 0) {
     GTEST_SKIP() << "no mount namespace here (unshare --mount needs root)";
@@ -337,8 +339,9 @@ TEST_F(Chart, AFullDiskSaysSoAndLeavesNothing) {
     const fs::path err = dir_ / "err.txt";
     const std::string script =
         "unshare --mount --propagation private sh -c 'mount -t tmpfs -o size=8k tmpfs \"$0\" && "
+        "{ head -c 4096 /dev/zero >\"$0/filler\" || true; } && "
         "\"$1\" history --history \"$2\" --chart \"$0/$3\" chart_shop 2>\"$4\"; "
-        "code=$?; ls -A \"$0\" >>\"$4\"; exit $code' " +
+        "code=$?; ls -A \"$0\" | grep -vx filler >>\"$4\"; exit $code' " +
         full.string() + " " + DSR_CLI_PROGRAM + " " + history_.string() + " " + name + " " +
         err.string();
     const int status = std::system(script.c_str());
@@ -375,7 +378,7 @@ TEST_F(Chart, WithoutAWorkingChartModuleSaysSoAndWritesNothing) {
     const fs::path err = root / "err.txt";
     const std::string command = "'" + (root / "bin" / "dsrscope-cli").string() +
                                 "' history --history '" + history_.string() + "' --chart '" +
-                                (root / "charts" / "chart.svg").string() + "' chart_shop 2>'" +
+                                (root / "charts" / "chart.png").string() + "' chart_shop 2>'" +
                                 err.string() + "'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << c.name;

@@ -1,4 +1,5 @@
-// dsrscope-cli: the seller query for many accounts, from the command line.
+// dsrscope-cli: the seller query for many accounts, from the command line
+// (POSIX, on libcurl).
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   io.err = [](std::string_view t) { Write(stderr, t); };
   io.errIsTerminal = isatty(STDERR_FILENO) == 1;
   io.sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
+  io.route = [](std::vector<std::string> rules) { dsr::SetCurlConnectTo(std::move(rules)); };
   int code = dsr::RunCli(args, io);
   // Results that did not reach their file are not a success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -15,6 +15,7 @@
 #include "chart/format.h"
 #include "history/utc_time.h"
 #include "ratings/exact_decimal.h"
+#include "text/file_name.h"
 #include "text/gbk.h"
 #include "text/numbers.h"
 
@@ -71,7 +72,7 @@ std::vector<std::string> SplitAtCommas(std::string_view t) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathOf(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();

@@ -16,7 +16,6 @@
 #include "ratings/seller_query.h"
 #include "text/gbk.h"
 #include "ui/headless_window.h"
-#include "web/curl_transport.h"
 
 namespace dsr {
 namespace {
@@ -231,7 +230,7 @@ bool WriteAlerts(const CliOptions& o, const CliIo& io, RunHistory& h,
 // The querying run: the history, the announcement, then each account in
 // turn, its result written, kept and compared as it comes.
 int QueryAll(const CliOptions& o, const CliIo& io) {
-  if (!o.connectTo.empty()) SetCurlConnectTo(o.connectTo);
+  if (!o.connectTo.empty() && io.route) io.route(o.connectTo);
   RunHistory history;
   if (const auto code = OpenRunHistory(o, io, history)) return *code;
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dsr {
 
@@ -23,6 +24,9 @@ struct CliIo {
   std::function<void(std::string_view)> err;  // standard error
   bool errIsTerminal = false;
   std::function<void(double seconds)> sleep;
+  // Binds the --connect-to rules to the transport (SetCurlConnectTo,
+  // SetWinInetConnectTo).
+  std::function<void(std::vector<std::string> rules)> route;
 };
 
 // The whole command over the bound transport: parses `args` (without the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cli/run.h"
+#include "web/curl_transport.h"
 
 namespace dsr {
 
@@ -24,6 +25,7 @@ inline CliOutcome RunWith(const std::vector<std::string>& args, bool errIsTermin
   io.err = [&run](std::string_view t) { run.err += t; };
   io.errIsTerminal = errIsTerminal;
   io.sleep = [&run](double s) { run.sleeps.push_back(s); };
+  io.route = [](std::vector<std::string> rules) { SetCurlConnectTo(std::move(rules)); };
   run.code = RunCli(args, io);
   return run;
 }
