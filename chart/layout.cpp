@@ -215,6 +215,19 @@ int WidthUnits(std::string_view utf8) {
   return units;
 }
 
+namespace {
+
+// 10 to the power `n`, correctly rounded on every system (std::pow is not
+// everywhere): a power up to 10^22 is exact, and its reciprocal is one
+// rounding from it.
+double PowerOfTen(int n) {
+  double power = 1;
+  for (int i = 0; i < std::abs(n); ++i) power *= 10;
+  return n < 0 ? 1 / power : power;
+}
+
+}  // namespace
+
 ChartScale RoundScale(double least, double most, double minStep, double minSpan, int maxIntervals,
                       double floor, double ceiling) {
   if (most - least < minSpan) {
@@ -233,7 +246,7 @@ ChartScale RoundScale(double least, double most, double minStep, double minSpan,
   }
   // Steps of 1, 2 and 5 times a power of ten, from the least allowed one up.
   constexpr double kEpsilon = 1e-9;
-  double decade = std::pow(10.0, std::floor(std::log10(minStep) + kEpsilon));
+  double decade = PowerOfTen(static_cast<int>(std::floor(std::log10(minStep) + kEpsilon)));
   ChartScale scale;
   for (int i = 0; i < 64; ++i) {
     for (const double mantissa : {1.0, 2.0, 5.0}) {

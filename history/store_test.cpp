@@ -33,7 +33,7 @@ std::vector<std::string> LastScores(const PreviousReading& p) {
 TEST(ReadPreviousReading, IsTheLastKeptAtOrBeforeTheTime) {
   const fs::path file =
       fs::path(testing::TempDir()) / ("previous_" + std::to_string(getpid()) + ".sqlite");
-  const HistoryFile history = OpenHistory(file.string(), true);
+  HistoryFile history = OpenHistory(file.string(), true);
   ASSERT_EQ(history.status, HistoryOpen::Ready) << history.message;
   const struct {
     const char* time;
@@ -67,6 +67,7 @@ TEST(ReadPreviousReading, IsTheLastKeptAtOrBeforeTheTime) {
           << c.account << " " << c.time;
     }
   }
+  history.db.reset();  // closed first: Windows removes no open file
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
 }
 
@@ -74,7 +75,7 @@ TEST(ReadPreviousReading, IsTheLastKeptAtOrBeforeTheTime) {
 TEST(ReadPreviousReading, FindsEachRatingsLastReadReadingPastFailures) {
   const fs::path file =
       fs::path(testing::TempDir()) / ("last_read_" + std::to_string(getpid()) + ".sqlite");
-  const HistoryFile history = OpenHistory(file.string(), true);
+  HistoryFile history = OpenHistory(file.string(), true);
   ASSERT_EQ(history.status, HistoryOpen::Ready) << history.message;
   // Day 1 all read; day 2 the first rating failed; day 3 the account failed.
   AccountResult day1 = ReadingOf("a_shop", "4.79");
@@ -106,6 +107,7 @@ TEST(ReadPreviousReading, FindsEachRatingsLastReadReadingPastFailures) {
     EXPECT_EQ(previous.error, "") << c.time;
     EXPECT_EQ(LastScores(previous), c.scores) << c.time;
   }
+  history.db.reset();  // closed first: Windows removes no open file
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
 }
 

@@ -15,10 +15,10 @@
 set -euo pipefail
 
 task=${1:-build}
-# What every build of the programs needs. dsrscope-cli draws its charts with
-# Qt Svg and Qt Gui on the offscreen platform, whose plugin comes with
-# libqt6gui6 (through qt6-base-dev).
-programs=(g++ cmake make pkg-config qt6-base-dev qt6-svg-dev libcurl4-openssl-dev
+# What every build of the programs needs. dsrscope-cli paints its PNG charts
+# with Qt Gui on the offscreen platform, whose plugin comes with libqt6gui6
+# (through qt6-base-dev).
+programs=(g++ cmake make pkg-config qt6-base-dev libcurl4-openssl-dev
   libcpp-httplib-dev libsqlite3-dev)
 # The window on screen: Qt's X11 and Wayland plugins, a face with Chinese.
 window=(qt6-qpa-plugins fonts-noto-cjk)
@@ -34,8 +34,11 @@ case "$task" in
       man-db xvfb xauth xdotool)
     ;;
   windows)
+    # SQLite for Windows is made from Debian's source (tools/sqlite-windows.sh):
+    # apt-get source unpacks it with dpkg-dev and xz, its configure and
+    # amalgamation need a C compiler and tclsh.
     packages=("${tests[@]}" g++-mingw-w64-x86-64 wine64 fonts-wine xvfb xauth xdotool imagemagick
-      nsis zip unzip)
+      nsis zip unzip dpkg-dev xz-utils gcc tcl)
     ;;
   fuzz) packages=("${tests[@]}" clang-14 libclang-rt-14-dev) ;;
   icons) packages=(librsvg2-bin) ;;
