@@ -5,14 +5,16 @@
 #
 #   setup       the size of the setup; its version resource against
 #               dsrscope.exe's; a silent install (files, Start-menu shortcut,
-#               uninstall key with its values); a silent uninstall that leaves
-#               no file, folder, shortcut or key; the install and uninstall
-#               times
+#               uninstall key with its values, the folder added to the user's
+#               Path, so that `dsrscope-cli --version` runs in a new console);
+#               a silent uninstall that leaves no file, folder, shortcut or
+#               key, and the user's Path as it was, byte for byte; the install
+#               and uninstall times
 #   upgrade     the installed program starts and paints its window; a second
 #               install over the first removes a file that an older version
 #               listed, keeps the user's own files and every name outside the
 #               folder, and the program still paints; uninstalling then keeps
-#               the user's file
+#               the user's file, and takes out the Path that the setup made
 #   portable    the zip's entries, its read-me (UTF-8 with a byte order mark,
 #               CR LF); unpacked into a folder with a Chinese name, the
 #               program starts and paints its window
@@ -123,6 +125,12 @@ value() {
     sed -n "s/^ *$1 *\(REG_[A-Z]*\) *\(.*\)$/\1 \2/p"
 }
 
+# path_value: the user's Path as `reg query` prints it (type and data).
+path_value() {
+  "$wine" reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+    sed -n 's/^ *Path *\(REG_[A-Z_]*\) *\(.*\)$/\1 \2/p'
+}
+
 # version_keys FILE: the version resource's texts that the setup and the
 # program share, one "name=value" a line.
 version_keys() {
@@ -142,11 +150,25 @@ expect "setup's version resource" "$(version_keys "$setup")" \
 
 new_prefix
 temp_before=$(temp_listing)
+# The user's own Path: entries of every kind, which must all stay. (Not an
+# empty entry, at which Wine's cmd stops looking; nor Chinese, which reg
+# passes through the code page of a locale that a fresh machine lacks.)
+user_path='C:\Tools\bin;%USERPROFILE%\bin;C:\Program Files\x'
+"$wine" reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$user_path" /f >/dev/null 2>&1
+cli_version() { "$wine" cmd /c dsrscope-cli --version 2>/dev/null | tr -d '\r'; }
+check "no dsrscope-cli in a console before the install" test -z "$(cli_version)"
 install "$setup"
 expect "installed files" "$(listing "$install_dir")" \
-  "dsrscope.exe installed-files.txt uninstall.exe "
+  "dsrscope-cli.exe dsrscope.exe installed-files.txt uninstall.exe "
 check "installed dsrscope.exe is the built one" \
   cmp -s "$install_dir/dsrscope.exe" "$release/app/dsrscope.exe"
+check "installed dsrscope-cli.exe is the built one" \
+  cmp -s "$install_dir/dsrscope-cli.exe" "$release/app/dsrscope-cli.exe"
+expect "the user's Path after the install" "$(path_value)" "REG_EXPAND_SZ $user_path;$install_win"
+expect "dsrscope-cli --version in a new console" "$(cli_version)" "dsrscope-cli $version"
+install "$setup"
+expect "the user's Path after a second install" "$(path_value)" \
+  "REG_EXPAND_SZ $user_path;$install_win"
 expect "shortcut" "$("$wine" "$shortcut_reader" "$shortcut_win" | tr -d '\r')" \
   "target: $install_win\\dsrscope.exe
 arguments: 
@@ -177,6 +199,8 @@ else
 fi
 check "shortcut gone" test ! -e "$shortcut"
 check "uninstall key gone" test -z "$(value DisplayName)"
+expect "the user's Path after the uninstall" "$(path_value)" "REG_EXPAND_SZ $user_path"
+check "no dsrscope-cli in a console after the uninstall" test -z "$(cli_version)"
 expect "Temp folder after install and uninstall" "$(temp_listing)" "$temp_before"
 echo "under Wine: silent install $install_seconds s, silent uninstall $uninstall_seconds s"
 
@@ -193,14 +217,16 @@ printf 'old-helper.dll\r\n..\\outside.txt\r\n*.txt\r\n' >>"$install_dir/installe
 touch "$install_dir/old-helper.dll" "$install_dir/notes.txt" "$outside"
 install "$setup"
 expect "files after the second install" "$(listing "$install_dir")" \
-  "dsrscope.exe installed-files.txt notes.txt uninstall.exe "
+  "dsrscope-cli.exe dsrscope.exe installed-files.txt notes.txt uninstall.exe "
 check "a listed name outside the folder kept" test -e "$outside"
 expect "list after the second install" "$(tr -d '\r' <"$install_dir/installed-files.txt")" \
-  "dsrscope.exe"
+  "dsrscope.exe
+dsrscope-cli.exe"
 check "program painted its window after the second install" "$wine" "$probe" "$target"
 uninstall
 expect "after uninstalling, only the user's file" "$(listing "$install_dir")" \
   "notes.txt "
+expect "no user Path left where the setup made it" "$(path_value)" ""
 
 echo "== portable"
 new_prefix
@@ -208,9 +234,11 @@ unpacked=$WINEPREFIX/drive_c/工具
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 expect "zip entries" "$(cd "$unpacked" && find . -type f | sort | tr '\n' ' ')" \
-  "./dsrscope-$version/dsrscope.exe ./dsrscope-$version/readme.txt "
+  "./dsrscope-$version/dsrscope-cli.exe ./dsrscope-$version/dsrscope.exe ./dsrscope-$version/readme.txt "
 check "zipped dsrscope.exe is the built one" \
   cmp -s "$unpacked/dsrscope-$version/dsrscope.exe" "$release/app/dsrscope.exe"
+check "zipped dsrscope-cli.exe is the built one" \
+  cmp -s "$unpacked/dsrscope-$version/dsrscope-cli.exe" "$release/app/dsrscope-cli.exe"
 readme=$unpacked/dsrscope-$version/readme.txt
 expect "read-me begins with a byte order mark" "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" \
   efbbbf
@@ -240,7 +268,7 @@ if LC_ALL=C.UTF-8 timeout 60 xdotool search --sync --onlyvisible --name '^Kestri
   "$wine" "$install_win\\uninstall.exe" /S || code=$?
   expect "uninstall while the program runs: exit code" "$code" 2
   expect "files after the refused uninstall" "$(listing "$install_dir")" \
-    "dsrscope.exe installed-files.txt uninstall.exe "
+    "dsrscope-cli.exe dsrscope.exe installed-files.txt uninstall.exe "
   check "shortcut kept after the refused uninstall" test -e "$shortcut"
   expect "uninstall key kept after the refused uninstall" "$(value DisplayName)" "REG_SZ dsrscope"
 else

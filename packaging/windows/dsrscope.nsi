@@ -1,11 +1,13 @@
-; The Windows setup of dsrscope.exe: installs for the current user, without
-; administrator rights, into %LOCALAPPDATA%\Programs\dsrscope; makes a
-; Start-menu shortcut and an entry under Apps & features; pages in Simplified
-; Chinese; /S installs and uninstalls silently. tools/windows-package.sh builds
-; it:
+; The Windows setup of dsrscope.exe and dsrscope-cli.exe: installs for the
+; current user, without administrator rights, into
+; %LOCALAPPDATA%\Programs\dsrscope; puts that folder on the user's Path
+; (user-path.nsh); makes a Start-menu shortcut and an entry under Apps &
+; features; pages in Simplified Chinese; /S installs and uninstalls silently.
+; tools/windows-package.sh builds it:
 ;
-;   makensis -INPUTCHARSET UTF8 -DPROGRAM=dsrscope.exe -DUNINSTALLER=uninstall.exe
-;            -DSETUP_NSH=setup.nsh -DOUTFILE=dsrscope-VERSION-setup.exe dsrscope.nsi
+;   makensis -INPUTCHARSET UTF8 -DPROGRAM=dsrscope.exe -DCLI=dsrscope-cli.exe
+;            -DUNINSTALLER=uninstall.exe -DSETUP_NSH=setup.nsh
+;            -DOUTFILE=dsrscope-VERSION-setup.exe dsrscope.nsi
 ;
 ; SETUP_NSH is the build's packaging/windows/setup.nsh (version, publisher);
 ; UNINSTALLER is uninstall.nsi built.
@@ -24,6 +26,7 @@ Target amd64-unicode
 !include "${SETUP_NSH}"
 !include MUI2.nsh
 !include "installed-files.nsh"
+!include "user-path.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\dsrscope"
 !define SHORTCUT "$SMPROGRAMS\dsrscope.lnk"
@@ -60,6 +63,7 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION4}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "OriginalFilename" "dsrscope-${VERSION}-setup.exe"
 
 !insertmacro RemoveListedFiles "安装已取消：dsrscope 仍在运行。请关闭它，然后重新运行安装程序。"
+!insertmacro AddToUserPath "${UNINSTALL_KEY}"
 
 Section "dsrscope" SectionProgram
   SetOutPath "$INSTDIR"
@@ -67,8 +71,10 @@ Section "dsrscope" SectionProgram
   Call RemoveListedFiles
   FileOpen $0 "$INSTDIR\${FILE_LIST}" w
   FileWrite $0 "dsrscope.exe$\r$\n"
+  FileWrite $0 "dsrscope-cli.exe$\r$\n"
   FileClose $0
   File "${PROGRAM}"
+  File "${CLI}"
   File "/oname=uninstall.exe" "${UNINSTALLER}"
 
   CreateShortcut "${SHORTCUT}" "$INSTDIR\dsrscope.exe" "" "$INSTDIR\dsrscope.exe" 0 \
@@ -85,4 +91,5 @@ Section "dsrscope" SectionProgram
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "NoRepair" 1
+  Call AddToUserPath
 SectionEnd

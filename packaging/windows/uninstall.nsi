@@ -1,6 +1,7 @@
 ; uninstall.exe, which the setup puts beside dsrscope.exe: removes what the
 ; setup put there (the listed files, the list, the Start-menu shortcut, the
-; entry under Apps & features) and keeps the user's own files. /S uninstalls
+; entry under Apps & features, the install folder's entry on the user's Path)
+; and keeps the user's own files. /S uninstalls
 ; silently. tools/windows-package.sh builds it before the setup, which
 ; carries it:
 ;
@@ -18,6 +19,7 @@ Target amd64-unicode
 !include "${SETUP_NSH}"
 !include MUI2.nsh
 !include "installed-files.nsh"
+!include "user-path.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\dsrscope"
 !define SHORTCUT "$SMPROGRAMS\dsrscope.lnk"
@@ -47,6 +49,7 @@ VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "ProductVersion" "${VERSION4}"
 VIAddVersionKey /LANG=${LANG_SIMPCHINESE} "OriginalFilename" "uninstall.exe"
 
 !insertmacro RemoveListedFiles "卸载已取消：dsrscope 仍在运行，它的文件没有删除。"
+!insertmacro RemoveFromUserPath "${UNINSTALL_KEY}"
 
 Function .onInit
   StrCpy $INSTDIR $EXEDIR
@@ -82,6 +85,7 @@ Section "remove"
   Call RemoveListedFiles
   Delete "$INSTDIR\${FILE_LIST}"
   Delete "${SHORTCUT}"
+  Call RemoveFromUserPath
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
   ; Once this program has ended, its own file and then the folder, if empty.
   Call LeaveWhenEnded
