@@ -26,4 +26,22 @@ namespace dsr {
 std::vector<std::string> AlertLines(const AccountResult& previous, const LastReadings& lastRead,
                                     const AccountResult& latest);
 
+// The same alerts as records, for receivers that take them one by one.
+enum class AlertKind { ScoreFell, TurnedLower, UnreadTwice };
+struct Alert {
+  std::string account;  // UTF-8
+  std::string rating;   // UTF-8; empty for the whole account
+  AlertKind kind = AlertKind::ScoreFell;
+  // UTF-8: the scores, the comparisons ("高于同行业1.20%"), or the failure
+  // lines of the two readings.
+  std::string before;
+  std::string after;
+};
+std::vector<Alert> Alerts(const AccountResult& previous, const LastReadings& lastRead,
+                          const AccountResult& latest);
+// The alert's line, as AlertLines writes it.
+std::string AlertLine(const Alert& alert);
+// "score_fell", "turned_lower" or "unread_twice".
+const char* AlertKindName(AlertKind kind);
+
 }  // namespace dsr

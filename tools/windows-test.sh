@@ -15,17 +15,19 @@ fresh_wine_prefix
 # The window and fetch tests talk to native servers of the dev build; the
 # command line's are compared with the dev build's dsrscope-cli.
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target dsrscope-simulator fetch_test_server dsrscope-cli -j"$jobs"
+cmake --build --preset dev --target dsrscope-simulator fetch_test_server dsrscope-cli \
+  dsrscope-notify-receiver -j"$jobs"
 simulator=$PWD/build/dev/tools/dsrscope-simulator
 fetch_server=$PWD/build/dev/web/fetch_test_server
 native_cli=$PWD/build/dev/app/dsrscope-cli
+receiver=$PWD/build/dev/notify/dsrscope-notify-receiver
 
 presets=("$@")
 [[ ${#presets[@]} -gt 0 ]] || presets=(windows windows-release)
 for p in "${presets[@]}"; do
   echo "== $p"
   cmake --preset "$p" -DDSR_NATIVE_SIMULATOR="$simulator" -DDSR_NATIVE_FETCH_SERVER="$fetch_server" \
-    -DDSR_NATIVE_CLI="$native_cli"
+    -DDSR_NATIVE_CLI="$native_cli" -DDSR_NATIVE_RECEIVER="$receiver"
   # Under Xvfb from the build on: test discovery runs the programs too.
   run="cmake --build --preset $p -j$jobs"
   [[ "$p" != windows ]] || run+=" && ctest --preset windows -j$jobs"

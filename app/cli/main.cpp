@@ -10,6 +10,7 @@
 
 #include "app/cli/run.h"
 #include "web/curl_transport.h"
+#include "web/https_post.h"
 #include "web/transport.h"
 
 namespace {
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   io.errIsTerminal = isatty(STDERR_FILENO) == 1;
   io.sleep = [](double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); };
   io.route = [](std::vector<std::string> rules) { dsr::SetCurlConnectTo(std::move(rules)); };
+  io.post = dsr::PostHttpsCurl;
+  io.nowMilliseconds = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
   int code = dsr::RunCli(args, io);
   // Results that did not reach their file are not a success.
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/cli/run.h"
+#include "web/https_post.h"
 #include "web/transport.h"
 #include "web/wininet_transport.h"
 
@@ -88,6 +90,13 @@ int wmain(int argc, wchar_t** argv) {
   io.errIsTerminal = err.console;
   io.sleep = [](double s) { Sleep(static_cast<DWORD>(s * 1000 + 0.5)); };
   io.route = [](std::vector<std::string> rules) { dsr::SetWinInetConnectTo(std::move(rules)); };
+  io.post = dsr::PostHttpsWinInet;
+  io.postTakesCaFile = false;
+  io.nowMilliseconds = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
   int code = dsr::RunCli(args, io);
   // Results that did not reach their file are not a success.
   if (out.failed) {

@@ -142,6 +142,16 @@ bool ReadValueOption(std::span<const std::string> args, std::size_t& i, Argument
     read.until = *v;
   } else if (auto v = OptionValue(args, i, "--connect-to", error)) {
     o.connectTo.push_back(*v);
+  } else if (auto v = OptionValue(args, i, "--notify", error)) {
+    ReceiverParse receiver = ParseReceiver(*v);
+    if (receiver.receiver) o.receivers.push_back(std::move(*receiver.receiver));
+    if (!receiver.receiver && error.empty()) error = "--notify: " + receiver.error;
+  } else if (auto v = OptionValue(args, i, "--notify-secret-file", error)) {
+    o.notifySecretFile = *v;
+    if (v->empty() && error.empty()) error = "--notify-secret-file needs a file name";
+  } else if (auto v = OptionValue(args, i, "--notify-ca", error)) {
+    o.notifyCa = *v;
+    if (v->empty() && error.empty()) error = "--notify-ca needs a file name";
   } else {
     return false;
   }
@@ -157,6 +167,9 @@ ArgumentsRead ReadArguments(std::span<const std::string> args, CliParse& p) {
   std::size_t first = 0;
   if (!args.empty() && args[0] == "history") {
     o.listHistory = true;
+    first = 1;
+  } else if (!args.empty() && args[0] == "notify-test") {
+    o.notifyTest = true;
     first = 1;
   }
   for (std::size_t i = first; i < args.size() && p.error.empty(); ++i) {
@@ -204,6 +217,17 @@ std::string OptionsConflict(const ArgumentsRead& read, CliOptions& o) {
     return o.listHistory ? "--alert goes with a query, not the history command"
                          : "--alert needs --history FILE, the readings it compares with";
   }
+  if (o.notifyTest) {
+    if (o.receivers.empty()) return "notify-test needs --notify RECEIVER";
+    if (!o.accounts.empty() || read.accountsFile || !o.historyFile.empty() || o.alert) {
+      return "notify-test sends a test message and queries nothing: name no account or history";
+    }
+  } else if (!o.receivers.empty() && !o.alert) {
+    return "--notify sends the alerts of --alert: give --alert (and --history FILE)";
+  }
+  if ((!o.notifySecretFile.empty() || !o.notifyCa.empty()) && o.receivers.empty()) {
+    return "--notify-secret-file and --notify-ca go with --notify";
+  }
   return {};
 }
 
@@ -243,7 +267,7 @@ std::string ReadAccounts(const ArgumentsRead& read, CliOptions& o) {
       return "GBK cannot hold the account name " + a + ", so no Taobao account has it";
     }
   }
-  if (o.accounts.empty() && !o.listHistory) return "no account given";
+  if (o.accounts.empty() && !o.listHistory && !o.notifyTest) return "no account given";
   if (!o.chart.empty() && o.accounts.size() != 1) {
     return "--chart draws one account: name exactly one (" + std::to_string(o.accounts.size()) +
            " given)";
@@ -290,6 +314,7 @@ const char* CliUsageText() {
          "                    [--format text|json|csv] [ACCOUNT...]\n"
          "       dsrscope-cli history --history FILE --chart OUT.svg|OUT.png\n"
          "                    [--since DATE] [--until DATE] ACCOUNT\n"
+         "       dsrscope-cli notify-test --notify RECEIVER...\n"
          "Queries the three detailed seller ratings of each account and the five-star\n"
          "ratings needed to reach the target; with --floor, the one-star ratings each\n"
          "score can take and stay at or above the floor.\n"
@@ -309,6 +334,14 @@ const char* CliUsageText() {
          "                           error for each score that fell, each rating that fell\n"
          "                           below the trade average, each rating not read twice\n"
          "                           in a row\n"
+         "  --notify RECEIVER        with --alert: also send the run's alerts, as one\n"
+         "                           message, to RECEIVER: dingtalk:URL, wecom:URL,\n"
+         "                           feishu:URL (a group's custom robot) or an https://\n"
+         "                           address that takes a JSON object; repeatable\n"
+         "  --notify-secret-file FILE\n"
+         "                           the robots' signing secret, on FILE's first line\n"
+         "                           (else DSR_NOTIFY_SECRET; never on the command line)\n"
+         "  --notify-ca FILE         also trust the CA certificates in FILE (PEM)\n"
          "  --since DATE, --until DATE\n"
          "                           history: readings from, up to DATE (YYYY-MM-DD or\n"
          "                           YYYY-MM-DDTHH:MM:SSZ, UTC; both included)\n"
@@ -316,10 +349,11 @@ const char* CliUsageText() {
          "                           counts over time into OUT, an SVG or PNG file\n"
          "  -h, --help               this text\n"
          "  --version                the version\n"
-         "history lists the kept readings, oldest first, each with its time.\n"
+         "history lists the kept readings, oldest first, each with its time;\n"
+         "notify-test sends a test message to each receiver.\n"
          "Exit status: 0 every account read, 1 some failed, the history could not be\n"
-         "written, the chart had no readings or could not be written, or the maker's\n"
-         "announcement could not be read, 2 usage error\n"
+         "written, the chart had no readings or could not be written, the maker's\n"
+         "announcement could not be read, or a message was not delivered, 2 usage error\n"
          "or a FILE that is not a history, 3 stopped by the maker's announcement, 4\n"
          "every account read and an alert written.\n";
 }

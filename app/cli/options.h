@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "notify/receiver.h"
 #include "ratings/dsr.h"
 #include "text/text.h"
 
@@ -31,6 +32,14 @@ struct CliOptions {
   // Compare each account's reading with its previous one in the history
   // file and write the alert lines.
   bool alert = false;
+  // Where the alerts of the run also go (--notify), in the order given.
+  std::vector<Receiver> receivers;
+  // The file whose first line is the robots' signing secret (without it:
+  // DSR_NOTIFY_SECRET); a private CA for the receivers' certificates.
+  std::string notifySecretFile;
+  std::string notifyCa;
+  // "notify-test": one test message to each receiver, no query.
+  bool notifyTest = false;
   // "history": list the kept readings of `accounts` (all when empty) from
   // `since` to `until` ("YYYY-MM-DDTHH:MM:SSZ", empty for no bound).
   bool listHistory = false;

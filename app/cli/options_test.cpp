@@ -108,6 +108,16 @@ TEST(ParseCliArguments, RefusesWhatIsNotACommand) {
       {{"history", "--history", "h.db", "--since", "2026-03-01T12:00:00Z", "--until",
         "2026-03-01T11:59:59Z"},
        "comes after"},
+      // The receivers of alerts: only with --alert, and only over HTTPS.
+      {{"--notify", "https://h/x", "a"}, "--notify sends the alerts of --alert"},
+      {{"--history", "h.db", "--alert", "--notify", "http://h/x?key=s3cret", "a"},
+       "--notify: a receiver is"},
+      {{"--history", "h.db", "--alert", "--notify", "teams:https://h/x", "a"},
+       "--notify: a receiver is"},
+      {{"--history", "h.db", "--alert", "--notify-secret-file", "s.txt", "a"}, "go with --notify"},
+      {{"notify-test"}, "notify-test needs --notify"},
+      {{"notify-test", "--notify", "https://h/x", "a"}, "queries nothing"},
+      {{"notify-test", "--notify", "https://h/x", "--history", "h.db"}, "queries nothing"},
   };
   for (const auto& c : cases) {
     const CliParse p = Parse(c.args);

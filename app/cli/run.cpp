@@ -1,6 +1,8 @@
 // The command's run: the announcement, then each account in turn.
 #include "app/cli/run.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "history/alert.h"
 #include "history/store.h"
 #include "history/utc_time.h"
+#include "notify/deliver.h"
 #include "ratings/seller_query.h"
+#include "text/file_name.h"
 #include "text/gbk.h"
 #include "ui/headless_window.h"
 
@@ -209,28 +213,96 @@ PreviousReading KeepReading(const CliOptions& o, const CliIo& io, RunHistory& h,
   return previous;
 }
 
-// The alert lines of `result` against `previous`; whether there were any.
-bool WriteAlerts(const CliOptions& o, const CliIo& io, RunHistory& h,
-                 const PreviousReading& previous, const AccountResult& result) {
+// Writes the alert lines of `result` against `previous` and adds the alerts
+// to `alerts`.
+void WriteAlerts(const CliOptions& o, const CliIo& io, RunHistory& h,
+                 const PreviousReading& previous, const AccountResult& result,
+                 std::vector<Alert>& alerts) {
   if (!previous.error.empty()) {
     io.err(Join({"dsrscope-cli: cannot read the previous reading of ", result.account, " in ",
                  o.historyFile, ": ", previous.error, "\n"}));
     h.failed = true;
-    return false;
+    return;
   }
-  if (!previous.row) return false;
-  bool alerted = false;
-  for (const std::string& line : AlertLines(previous.row->result, previous.lastRead, result)) {
-    io.err(line + "\n");
-    alerted = true;
+  if (!previous.row) return;
+  for (Alert& alert : Alerts(previous.row->result, previous.lastRead, result)) {
+    io.err(AlertLine(alert) + "\n");
+    alerts.push_back(std::move(alert));
   }
-  return alerted;
+}
+
+// The robots' signing secret: the first line of --notify-secret-file, else
+// DSR_NOTIFY_SECRET, else none. No value when the file cannot be read (the
+// message written).
+std::optional<std::string> NotifySecret(const CliOptions& o, const CliIo& io) {
+  if (o.notifySecretFile.empty()) {
+    const char* secret = std::getenv("DSR_NOTIFY_SECRET");
+    return std::string(secret != nullptr ? secret : "");
+  }
+  std::ifstream in(PathOf(o.notifySecretFile), std::ios::binary);
+  std::string line;
+  if (!in || (!std::getline(in, line) && !in.eof())) {
+    io.err("dsrscope-cli: cannot read the secret file " + o.notifySecretFile + "\n");
+    return std::nullopt;
+  }
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// Sends `notice` to every receiver of `o`; false when one did not get it
+// (each such receiver said on standard error, masked, and why).
+bool SendNotice(const CliOptions& o, const CliIo& io, const std::string& secret,
+                const Notice& notice) {
+  NotifyIo nio;
+  nio.post = io.post;
+  nio.sleep = io.sleep;
+  nio.nowMilliseconds = io.nowMilliseconds;
+  bool delivered = true;
+  for (const Receiver& receiver : o.receivers) {
+    const std::string why = Deliver(receiver, notice, {secret, o.notifyCa}, nio);
+    if (why.empty()) continue;
+    io.err("dsrscope-cli: the message did not reach " + ReceiverName(receiver) + ": " + why + "\n");
+    delivered = false;
+  }
+  return delivered;
+}
+
+// Checks what --notify needs before anything is queried: the secret, and a
+// CA file only where the post takes one. Returns an exit code when the run
+// must not go on.
+std::optional<int> ReadyToNotify(const CliOptions& o, const CliIo& io, std::string& secret) {
+  if (o.receivers.empty()) return std::nullopt;
+  if (!o.notifyCa.empty() && !io.postTakesCaFile) {
+    io.err(
+        "dsrscope-cli: --notify-ca is not taken here: add the CA to the system's "
+        "certificate store\n");
+    return kCliUsageError;
+  }
+  const std::optional<std::string> s = NotifySecret(o, io);
+  if (!s) return kCliUsageError;
+  secret = *s;
+  return std::nullopt;
+}
+
+// The notify-test command: one test message to each receiver.
+int NotifyTest(const CliOptions& o, const CliIo& io) {
+  std::string secret;
+  if (const auto code = ReadyToNotify(o, io, secret)) return *code;
+  Notice notice;
+  notice.time = HistoryNow().value_or("");
+  notice.test = true;
+  if (!SendNotice(o, io, secret, notice)) return kCliSomeFailed;
+  for (const Receiver& r : o.receivers)
+    io.out("dsrscope-cli: test message sent to " + ReceiverName(r) + "\n");
+  return kCliAllRead;
 }
 
 // The querying run: the history, the announcement, then each account in
 // turn, its result written, kept and compared as it comes.
 int QueryAll(const CliOptions& o, const CliIo& io) {
   if (!o.connectTo.empty() && io.route) io.route(o.connectTo);
+  std::string secret;
+  if (const auto code = ReadyToNotify(o, io, secret)) return *code;
   RunHistory history;
   if (const auto code = OpenRunHistory(o, io, history)) return *code;
 
@@ -249,7 +321,7 @@ int QueryAll(const CliOptions& o, const CliIo& io) {
   }
 
   bool failed = false;
-  bool alerted = false;
+  std::vector<Alert> alerts;
   const std::size_t count = o.accounts.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (i > 0 && o.intervalSeconds > 0) io.sleep(o.intervalSeconds);
@@ -262,10 +334,15 @@ int QueryAll(const CliOptions& o, const CliIo& io) {
     const std::string now = o.historyFile.empty() ? std::string() : HistoryNow().value();
     const PreviousReading previous = KeepReading(o, io, history, now, result);
     io.out(FormatResult(o.format, result, i == 0));
-    if (WriteAlerts(o, io, history, previous, result)) alerted = true;
+    WriteAlerts(o, io, history, previous, result, alerts);
+  }
+  // No alert, no message; undelivered alerts are a failure.
+  if (!alerts.empty() && !o.receivers.empty() &&
+      !SendNotice(o, io, secret, {HistoryNow().value_or(""), alerts, false})) {
+    failed = true;
   }
   if (history.failed || failed) return kCliSomeFailed;
-  return alerted ? kCliAlerted : kCliAllRead;
+  return alerts.empty() ? kCliAllRead : kCliAlerted;
 }
 
 }  // namespace
@@ -286,6 +363,7 @@ int RunCli(std::span<const std::string> args, const CliIo& io) {
     return kCliAllRead;
   }
   if (o.listHistory) return o.chart.empty() ? ListHistory(o, io) : DrawHistoryChart(o, io);
+  if (o.notifyTest) return NotifyTest(o, io);
   return QueryAll(o, io);
 }
 

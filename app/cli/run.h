@@ -3,11 +3,14 @@
 // listed or drawn.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "web/https_post.h"
 
 namespace dsr {
 
@@ -27,6 +30,11 @@ struct CliIo {
   // Binds the --connect-to rules to the transport (SetCurlConnectTo,
   // SetWinInetConnectTo).
   std::function<void(std::vector<std::string> rules)> route;
+  // The HTTPS post of --notify (PostHttpsCurl, PostHttpsWinInet); whether it
+  // takes a CA file (--notify-ca); the clock of the robots' signatures.
+  HttpsPost post;
+  bool postTakesCaFile = true;
+  std::function<std::int64_t()> nowMilliseconds;
 };
 
 // The whole command over the bound transport: parses `args` (without the

@@ -26,6 +26,8 @@ inline CliOutcome RunWith(const std::vector<std::string>& args, bool errIsTermin
   io.errIsTerminal = errIsTerminal;
   io.sleep = [&run](double s) { run.sleeps.push_back(s); };
   io.route = [](std::vector<std::string> rules) { SetCurlConnectTo(std::move(rules)); };
+  io.post = PostHttpsCurl;
+  io.nowMilliseconds = [] { return std::int64_t{1700000000000}; };
   run.code = RunCli(args, io);
   return run;
 }

@@ -1,0 +1,98 @@
+// PostHttpsCurl: one easy handle a post, HTTPS only, verified against the
+// system's CA store and, with a CA file, that file too.
+#include <curl/curl.h>
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+
+#include "web/https_post.h"
+
+namespace dsr {
+namespace {
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+std::string WholeFile(const std::string& path, bool& ok) {
+  std::ifstream in(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ok = !in.bad() && in.is_open();
+  return text;
+}
+
+}  // namespace
+
+HttpsReply PostHttpsCurl(const HttpsRequest& request) {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  HttpsReply reply;
+  CURL* e = curl_easy_init();
+  if (e == nullptr) {
+    reply.error = "out of memory";
+    return reply;
+  }
+  // The system's store and the private CA together: the default bundle's
+  // certificates, then the file's, as one blob.
+  std::string bundle;
+  if (!request.caFile.empty()) {
+    bool ok = false;
+    const std::string ca = WholeFile(request.caFile, ok);
+    if (!ok) {
+      curl_easy_cleanup(e);
+      reply.error = "cannot read the CA file " + request.caFile;
+      return reply;
+    }
+    char* defaultBundle = nullptr;
+    if (curl_easy_getinfo(e, CURLINFO_CAINFO, &defaultBundle) == CURLE_OK && defaultBundle) {
+      bundle = WholeFile(defaultBundle, ok) + "\n";
+    }
+    bundle += ca;
+  }
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+  char error[CURL_ERROR_SIZE] = "";
+  curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_NOCOPY};
+  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!bundle.empty()) curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, 10L);
+  curl_easy_setopt(e, CURLOPT_TIMEOUT, 30L);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body.data());
+  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &reply.body);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error);
+  const CURLcode rc = curl_easy_perform(e);
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(e);
+  switch (rc) {
+    case CURLE_OK:
+      reply.outcome = HttpsReply::Outcome::Answered;
+      reply.status = static_cast<int>(status);
+      return reply;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+      reply.outcome = HttpsReply::Outcome::Refused;
+      break;
+    case CURLE_OPERATION_TIMEDOUT:
+      reply.outcome = HttpsReply::Outcome::TimedOut;
+      break;
+    default:
+      reply.outcome = HttpsReply::Outcome::Failed;
+  }
+  reply.body.clear();
+  reply.error = error[0] != '\0' ? error : curl_easy_strerror(rc);
+  return reply;
+}
+
+}  // namespace dsr
