@@ -18,13 +18,16 @@ task=${1:-build}
 # What every build of the programs needs. dsrscope-cli paints its PNG charts
 # with Qt Gui on the offscreen platform, whose plugin comes with libqt6gui6
 # (through qt6-base-dev).
-programs=(g++ cmake make pkg-config qt6-base-dev libcurl4-openssl-dev
+# Its alerts to chat robots are signed with OpenSSL's libcrypto and built as
+# JSON with nlohmann-json.
+programs=(g++ cmake make pkg-config qt6-base-dev libcurl4-openssl-dev libssl-dev nlohmann-json3-dev
   libcpp-httplib-dev libsqlite3-dev)
 # The window on screen: Qt's X11 and Wayland plugins, a face with Chinese.
 window=(qt6-qpa-plugins fonts-noto-cjk)
 # The tests and benchmarks; the Qt window tests measure text in Noto Sans CJK SC.
+# The tests of the alerts to chat robots make their certificates with openssl.
 tests=("${programs[@]}" clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk)
+  fonts-noto-cjk openssl)
 case "$task" in
   build) packages=("${tests[@]}") ;;
   demo) packages=("${programs[@]}" "${window[@]}") ;;
