@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "text/markup.h"
+
 namespace dsr {
 namespace {
 
@@ -46,38 +48,6 @@ std::string Colour(std::uint32_t rgb) {
   return text;
 }
 
-// `utf8` as XML character data or an attribute's value: the five markup
-// characters escaped, and the control characters that XML cannot hold left
-// out.
-std::string Escaped(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
-
 // The estimated width of `utf8` at `pixels`: a wide character is one em, any
 // other half of one.
 double WidthAt(std::string_view utf8, double pixels) { return WidthUnits(utf8) * pixels / 2; }
@@ -97,7 +67,7 @@ struct Svg {
     if (anchor != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
     if (bold) out += " font-weight=\"bold\"";
     if (fill != kText) out += " fill=\"" + std::string(fill) + "\"";
-    out += ">" + Escaped(utf8) + "</text>\n";
+    out += ">" + MarkupEscaped(utf8) + "</text>\n";
   }
 };
 
@@ -147,7 +117,7 @@ std::string ChartSvg(const ChartLayout& layout) {
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
       w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"" +
-      std::string(kFaces) + "\">\n<title>" + Escaped(layout.title) + "</title>\n";
+      std::string(kFaces) + "\">\n<title>" + MarkupEscaped(layout.title) + "</title>\n";
   svg.out += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
   svg.Text(layout.width / 2.0, layout.titleBaseline, "middle", 20, true, layout.title);
 

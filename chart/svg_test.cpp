@@ -31,7 +31,7 @@ TEST(ChartSvg, EscapesWhatAnAccountNameCouldBreakTheDocumentWith) {
   ChartLayout layout = SmallLayout();
   layout.title = "<b>&\"x'\x01y";
   const std::string svg = ChartSvg(layout);
-  EXPECT_NE(svg.find("<title>&lt;b&gt;&amp;&quot;x&apos;y</title>"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("<title>&lt;b&gt;&amp;&quot;x&#39;y</title>"), std::string::npos) << svg;
   EXPECT_EQ(svg.find("<b>"), std::string::npos);
   EXPECT_EQ(svg.find('\x01'), std::string::npos);
 }

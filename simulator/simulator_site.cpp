@@ -13,6 +13,7 @@
 #include "announce/addresses.h"
 #include "ratings/addresses.h"
 #include "simulator/local_routes.h"
+#include "text/markup.h"
 #include "ui/addresses.h"
 #include "web/curl_transport.h"
 #include "web/transport.h"
@@ -26,35 +27,10 @@ constexpr const char* kContentType = "text/html; charset=gbk";
 constexpr std::array<std::string_view, 3> kDimensionNames = {"宝贝与描述相符", "卖家的服务态度",
                                                              "卖家发货的速度"};
 
-// <, >, & and " escaped. GBK trail bytes are never below 0x40, so a byte-wise
-// pass cannot split a character.
-std::string EscapeHtml(std::string_view s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '&':
-        out += "&amp;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string PageHead(std::string_view title) {
   return "<!DOCTYPE html>\n<html><head><meta http-equiv=\"Content-Type\" "
          "content=\"text/html; charset=gbk\"><title>" +
-         EscapeHtml(title) + "</title></head>\n<body>\n";
+         MarkupEscaped(title) + "</title></head>\n<body>\n";
 }
 
 constexpr std::string_view kPageFoot = "</body></html>\n";
@@ -155,13 +131,13 @@ const SimulatedSeller* FindSeller(std::string_view account) {
 
 Text ProfilePage(const SimulatedSeller& seller, std::string_view ratingHost) {
   return PageHead(seller.account + " - 会员档案") + "<div class=\"member-info\">\n<p>会员名：" +
-         EscapeHtml(seller.account) + "</p>\n<p>所在地区：浙江 杭州</p>\n<p><a href=\"http://" +
+         MarkupEscaped(seller.account) + "</p>\n<p>所在地区：浙江 杭州</p>\n<p><a href=\"http://" +
          std::string(ratingHost) + "/user-rate-" + seller.ratingId +
          ".htm\" target=\"_blank\">查看信用评价</a></p>\n</div>\n" + std::string(kPageFoot);
 }
 
 Text UnknownAccountPage(std::string_view account) {
-  return PageHead("会员档案") + "<div class=\"error\"><p>没有找到会员“" + EscapeHtml(account) +
+  return PageHead("会员档案") + "<div class=\"error\"><p>没有找到会员“" + MarkupEscaped(account) +
          "”，请确认会员名是否正确。</p></div>\n" + std::string(kPageFoot);
 }
 
