@@ -135,8 +135,10 @@ case $case_name in
     mapfile -t r < <(routes_to "$port")
     accounts=()
     for _ in $(seq 10); do accounts+=(vrenlo_shop 张记小铺 lowscore_store); done
-    win "${r[@]}" --interval 0.4 --format csv --history killed.sqlite "${accounts[@]}" >killed.out \
-      2>killed.err &
+    # A copy of its own, so that taskkill ends this run and no other test's.
+    cp "$exe" dsrscope-cli-killed.exe
+    "$wine" dsrscope-cli-killed.exe "${r[@]}" --interval 0.4 --format csv --history killed.sqlite \
+      "${accounts[@]}" >killed.out 2>killed.err &
     running=$!
     for _ in $(seq 200); do
       (($(wc -l <killed.out) >= 5)) && break
@@ -144,7 +146,7 @@ case $case_name in
     done
     (($(wc -l <killed.out) >= 5)) || die "FAIL: the run printed too little: $(cat killed.err)"
     # Wine's taskkill /F ends the process with TerminateProcess.
-    "$wine" taskkill /F /IM dsrscope-cli.exe >/dev/null
+    "$wine" taskkill /F /IM dsrscope-cli-killed.exe >/dev/null
     wait $running || true
     printed=$(($(wc -l <killed.out) - 1))
     ((printed < ${#accounts[@]})) || die "FAIL: the run ended before it was killed"
