@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "text/markup.h"
+#include "text/text.h"
 
 namespace dsr {
 namespace {
@@ -56,28 +57,28 @@ struct Svg {
   std::string out;
 
   void Line(double x1, double y1, double x2, double y2) {
-    out += "<line x1=\"" + Num(x1) + "\" y1=\"" + Num(y1) + "\" x2=\"" + Num(x2) + "\" y2=\"" +
-           Num(y2) + "\"/>\n";
+    out += Join({"<line x1=\"", Num(x1), "\" y1=\"", Num(y1), "\" x2=\"", Num(x2), "\" y2=\"",
+                 Num(y2), "\"/>\n"});
   }
   // A text whose anchor is at (x, y) on its baseline.
   void Text(double x, double y, std::string_view anchor, int pixels, bool bold,
             std::string_view utf8, std::string_view fill = kText) {
-    out += "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" font-size=\"" + std::to_string(pixels) +
-           "\"";
-    if (anchor != "start") out += " text-anchor=\"" + std::string(anchor) + "\"";
+    out += Join(
+        {"<text x=\"", Num(x), "\" y=\"", Num(y), "\" font-size=\"", std::to_string(pixels), "\""});
+    if (anchor != "start") out += Join({" text-anchor=\"", anchor, "\""});
     if (bold) out += " font-weight=\"bold\"";
-    if (fill != kText) out += " fill=\"" + std::string(fill) + "\"";
-    out += ">" + MarkupEscaped(utf8) + "</text>\n";
+    if (fill != kText) out += Join({" fill=\"", fill, "\""});
+    out += Join({">", MarkupEscaped(utf8), "</text>\n"});
   }
 };
 
 void WritePanel(Svg& svg, const ChartLayout& layout, const ChartPanel& panel) {
-  svg.out += "<g stroke=\"" + std::string(kGrid) + "\" stroke-width=\"1\">\n";
+  svg.out += Join({"<g stroke=\"", kGrid, "\" stroke-width=\"1\">\n"});
   for (const ChartTick& t : panel.valueTicks) svg.Line(panel.left, t.at, panel.right, t.at);
   for (const ChartTick& t : layout.timeTicks) svg.Line(t.at, panel.top, t.at, panel.bottom);
-  svg.out += "</g>\n<rect x=\"" + Num(panel.left) + "\" y=\"" + Num(panel.top) + "\" width=\"" +
-             Num(panel.right - panel.left) + "\" height=\"" + Num(panel.bottom - panel.top) +
-             "\" fill=\"none\" stroke=\"" + std::string(kFrame) + "\" stroke-width=\"1\"/>\n";
+  svg.out += Join({"</g>\n<rect x=\"", Num(panel.left), "\" y=\"", Num(panel.top), "\" width=\"",
+                   Num(panel.right - panel.left), "\" height=\"", Num(panel.bottom - panel.top),
+                   "\" fill=\"none\" stroke=\"", kFrame, "\" stroke-width=\"1\"/>\n"});
   for (const ChartTick& t : panel.valueTicks) {
     svg.Text(panel.left - 8, t.at + kCapHeight * 12 / 2, "end", 12, false, t.label);
   }
@@ -87,22 +88,22 @@ void WritePanel(Svg& svg, const ChartLayout& layout, const ChartPanel& panel) {
 void WriteLines(Svg& svg, const ChartSeries& series,
                 std::span<const std::optional<ChartPoint>> points) {
   const std::string colour = Colour(series.rgb);
-  svg.out += "<g stroke=\"" + colour +
-             "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
-             "fill=\"none\">\n";
+  svg.out += Join({"<g stroke=\"", colour,
+                   "\" stroke-width=\"2\" stroke-linecap=\"round\" stroke-linejoin=\"round\" "
+                   "fill=\"none\">\n"});
   for (const std::vector<ChartPoint>& run : ChartRuns(points)) {
     if (run.size() < 2) continue;
     svg.out += "<polyline points=\"";
     for (std::size_t i = 0; i < run.size(); ++i) {
-      svg.out += (i == 0 ? "" : " ") + Num(run[i].x) + "," + Num(run[i].y);
+      svg.out += Join({i == 0 ? "" : " ", Num(run[i].x), ",", Num(run[i].y)});
     }
     svg.out += "\"/>\n";
   }
   svg.out += "</g>\n";
   // A dot on every reading, so that a reading between two gaps shows too.
-  svg.out += "<g fill=\"" + colour + "\">\n";
+  svg.out += Join({"<g fill=\"", colour, "\">\n"});
   for (const std::optional<ChartPoint>& c : points) {
-    if (c) svg.out += "<circle cx=\"" + Num(c->x) + "\" cy=\"" + Num(c->y) + "\" r=\"3.5\"/>\n";
+    if (c) svg.out += Join({"<circle cx=\"", Num(c->x), "\" cy=\"", Num(c->y), "\" r=\"3.5\"/>\n"});
   }
   svg.out += "</g>\n";
 }
@@ -114,11 +115,11 @@ std::string ChartSvg(const ChartLayout& layout) {
   const std::string w = std::to_string(layout.width);
   const std::string h = std::to_string(layout.height);
   svg.out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-      w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\" font-family=\"" +
-      std::string(kFaces) + "\">\n<title>" + MarkupEscaped(layout.title) + "</title>\n";
-  svg.out += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"#ffffff\"/>\n";
+      Join({"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"",
+            w, "\" height=\"", h, "\" viewBox=\"0 0 ", w, " ", h, "\" font-family=\"", kFaces,
+            "\">\n<title>", MarkupEscaped(layout.title), "</title>\n"});
+  svg.out += Join({"<rect width=\"", w, "\" height=\"", h, "\" fill=\"#ffffff\"/>\n"});
   svg.Text(layout.width / 2.0, layout.titleBaseline, "middle", 20, true, layout.title);
 
   // The legend: a stroke of each colour and the rating's name, centred.
@@ -128,9 +129,9 @@ std::string ChartSvg(const ChartLayout& layout) {
   double x = (layout.width - (width - kSpacing)) / 2;
   const double middle = layout.legendBaseline - kCapHeight * 14 / 2;
   for (const ChartSeries& s : layout.series) {
-    svg.out += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(middle) + "\" x2=\"" + Num(x + kStroke) +
-               "\" y2=\"" + Num(middle) + "\" stroke=\"" + Colour(s.rgb) +
-               "\" stroke-width=\"3\" stroke-linecap=\"round\"/>\n";
+    svg.out += Join({"<line x1=\"", Num(x), "\" y1=\"", Num(middle), "\" x2=\"", Num(x + kStroke),
+                     "\" y2=\"", Num(middle), "\" stroke=\"", Colour(s.rgb),
+                     "\" stroke-width=\"3\" stroke-linecap=\"round\"/>\n"});
     svg.Text(x + kStroke + kGap, layout.legendBaseline, "start", 14, false, s.name);
     x += kStroke + kGap + WidthAt(s.name, 14) + kSpacing;
   }

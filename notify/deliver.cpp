@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "notify/sign.h"
+#include "text/text.h"
 #include "web/url.h"
 
 namespace dsr {
@@ -34,13 +35,13 @@ Try Judge(ReceiverForm form, const HttpsReply& reply) {
   }
   if (reply.status >= 500) {
     t.retry = true;
-    t.why = "the receiver answered HTTP " + std::to_string(reply.status);
+    t.why = Join({"the receiver answered HTTP ", std::to_string(reply.status)});
     return t;
   }
   if (reply.status < 200 || reply.status > 299) {
-    t.why =
-        "the receiver answered HTTP " + std::to_string(reply.status) +
-        (reply.status >= 300 && reply.status < 400 ? " (a redirect, which is not followed)" : "");
+    t.why = Join(
+        {"the receiver answered HTTP ", std::to_string(reply.status),
+         reply.status >= 300 && reply.status < 400 ? " (a redirect, which is not followed)" : ""});
     return t;
   }
   if (form == ReceiverForm::Plain) {
@@ -55,8 +56,8 @@ Try Judge(ReceiverForm form, const HttpsReply& reply) {
       return t;
     }
     t.retry = true;
-    t.why = "the robot answered " + std::string(field) + " " +
-            std::to_string(answer[field].get<long long>());
+    t.why =
+        Join({"the robot answered ", field, " ", std::to_string(answer[field].get<long long>())});
     const char* message = form == ReceiverForm::Feishu ? "msg" : "errmsg";
     if (answer.contains(message) && answer[message].is_string()) {
       t.why += " (" + answer[message].get<std::string>() + ")";
@@ -80,10 +81,10 @@ Signature SignFor(ReceiverForm form, std::string_view secret, std::int64_t milli
   if (secret.empty()) return s;
   if (form == ReceiverForm::DingTalk) {
     s.timestamp = std::to_string(milliseconds);
-    s.sign = HmacSha256Base64(secret, s.timestamp + "\n" + std::string(secret));
+    s.sign = HmacSha256Base64(secret, Join({s.timestamp, "\n", secret}));
   } else if (form == ReceiverForm::Feishu) {
     s.timestamp = std::to_string(milliseconds / 1000);
-    s.sign = HmacSha256Base64(s.timestamp + "\n" + std::string(secret), "");
+    s.sign = HmacSha256Base64(Join({s.timestamp, "\n", secret}), "");
   }
   return s;
 }
@@ -94,7 +95,7 @@ std::string SignedUrl(const Receiver& receiver, std::string_view timestamp, std:
   const std::size_t fragment = url.find('#');
   if (fragment != std::string::npos) url.erase(fragment);
   url += url.find('?') == std::string::npos ? "?" : "&";
-  return url + "timestamp=" + std::string(timestamp) + "&sign=" + PercentEscape(sign, QueryEscaped);
+  return Join({url, "timestamp=", timestamp, "&sign=", PercentEscape(sign, QueryEscaped)});
 }
 
 std::string Deliver(const Receiver& receiver, const Notice& notice, const NotifyOptions& options,

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "text/gbk.h"
+#include "text/text.h"
 
 namespace dsr {
 namespace {
@@ -51,7 +52,7 @@ std::vector<std::string> NoticeTexts(const Notice& notice, std::size_t maxBytes)
   const std::string title = TitleLine(notice.time);
   const std::vector<std::string> lines = BodyLines(notice);
   std::string whole = title;
-  for (const std::string& line : lines) whole += "\n" + line;
+  for (const std::string& line : lines) whole += Join({"\n", line});
   if (whole.size() <= maxBytes) return {whole};
 
   // Room for " (NNNN/NNNN)" and the line end after the title.
@@ -65,7 +66,7 @@ std::vector<std::string> NoticeTexts(const Notice& notice, std::size_t maxBytes)
       const std::string_view piece = line.substr(0, cut);
       line.remove_prefix(cut);
       if (!chunks.empty() && chunks.back().size() + 1 + piece.size() <= room) {
-        chunks.back() += "\n" + std::string(piece);
+        chunks.back() += Join({"\n", piece});
       } else {
         chunks.emplace_back(piece);
       }
@@ -74,7 +75,7 @@ std::vector<std::string> NoticeTexts(const Notice& notice, std::size_t maxBytes)
   std::vector<std::string> parts;
   const std::string count = std::to_string(chunks.size());
   for (std::size_t i = 0; i < chunks.size(); ++i) {
-    parts.push_back(title + " (" + std::to_string(i + 1) + "/" + count + ")\n" + chunks[i]);
+    parts.push_back(Join({title, " (", std::to_string(i + 1), "/", count, ")\n", chunks[i]}));
   }
   return parts;
 }

@@ -59,7 +59,7 @@ ReceiverParse ParseReceiver(std::string_view text) {
         "https:// address";
     return p;
   }
-  r.url = "https://" + std::string(text.substr(8));
+  r.url = Join({"https://", text.substr(8)});
   if (Split(r.url).authority.empty()) {
     p.error = "a receiver's address has no host";
     return p;
@@ -77,19 +77,19 @@ ReceiverParse ParseReceiver(std::string_view text) {
 std::string ReceiverName(const Receiver& receiver) {
   const std::string_view url = receiver.url;
   const Parts p = Split(url);
-  std::string name = "https://" + std::string(p.authority);
+  std::string name = Join({"https://", p.authority});
   if (p.pathAt != std::string_view::npos) {
     std::string_view path = url.substr(p.pathAt);
     path = path.substr(0, path.find_first_of("?#"));
     if (receiver.form == ReceiverForm::Feishu) {
       path = path.substr(0, path.rfind('/') + 1);
-      name += std::string(path) + std::string(kEllipsis);
+      name += Join({path, kEllipsis});
       return name;
     }
     name += path;
   }
   if (url.find_first_of("?#") != std::string_view::npos) {
-    name += "?" + std::string(kEllipsis);
+    name += Join({"?", kEllipsis});
   }
   return name;
 }
