@@ -40,7 +40,8 @@ debian_mirror() {
       }
       END { stanza_end() }' "$f" | grep . && return 0
   done
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null | awk '
+  # A name that matches no file (no sources.list.d/*.list) is no failure.
+  { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null || true; } | awk '
     $1 == "deb" {
       i = 2
       if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
