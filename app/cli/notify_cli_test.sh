@@ -25,6 +25,9 @@ case_name=$1 receiver=$2 simulator=$3 port=$4
 shift 4
 cli=("$@")
 sim_port=$((port + 1))
+# Wine reads the arguments (Chinese names among them) in the locale's
+# character set: UTF-8, also where no locale is set (a fresh machine).
+export LC_ALL=C.UTF-8
 free_port=$((port + 2))
 dir=$(mktemp -d)
 on_exit rm -rf "$dir"

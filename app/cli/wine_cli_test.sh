@@ -26,6 +26,9 @@ source "$(dirname "$0")/../../tools/lib.sh"
 case_name=$1 wine=$2 exe=$3 native=$4 simulator=$5 port=$6
 native_build=$(dirname "$(dirname "$native")")
 export WINEDEBUG=-all
+# Wine reads the arguments (Chinese names among them) in the locale's
+# character set: UTF-8, also where no locale is set (a fresh machine).
+export LC_ALL=C.UTF-8
 dir=$(mktemp -d)
 on_exit rm -rf "$dir"
 cd "$dir"
