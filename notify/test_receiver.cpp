@@ -82,40 +82,52 @@ void Answer(httplib::Response& res, int status, const std::string& body) {
   res.set_content(body, "application/json");
 }
 
+// Answers as the script's `step` says, unless it is a robot's own answer
+// ("ok", "bad-sign"); whether it did.
+bool AnsweredAsScripted(const std::string& step, httplib::Response& res) {
+  if (step == "stall") {
+    std::this_thread::sleep_for(std::chrono::seconds(35));
+    Answer(res, 200, "{}");
+  } else if (step == "500") {
+    Answer(res, 500, "{}");
+  } else if (step == "redirect") {
+    res.status = 302;
+    res.set_header("Location", "http://127.0.0.1:1/elsewhere");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The plain receiver: one line an alert of its JSON object.
+void Plain(const Config& c, const httplib::Request& req, const nlohmann::json& body,
+           httplib::Response& res) {
+  if (req.get_param_value("token") != kToken) return Answer(res, 403, "{}");
+  if (!body.is_object() || !body.contains("time") || !body["alerts"].is_array()) {
+    return Answer(res, 400, "{}");
+  }
+  std::string lines;
+  for (const auto& a : body["alerts"]) {
+    lines += a.value("account", "?") + " " +
+             (a["rating"].is_string() ? a["rating"].get<std::string>() : "-") + " " +
+             a.value("kind", "?") + " " + a.value("before", "?") + " " + a.value("after", "?") +
+             "\n";
+  }
+  Log(c, "plain", lines);
+  return Answer(res, 200, "{\"ok\":true}");
+}
+
 void Robot(const Config& c, const std::string& form, const httplib::Request& req,
            httplib::Response& res) {
   const std::string step = NextStep(c);
-  if (step == "stall") {
-    std::this_thread::sleep_for(std::chrono::seconds(35));
-    return Answer(res, 200, "{}");
-  }
-  if (step == "500") return Answer(res, 500, "{}");
-  if (step == "redirect") {
-    res.status = 302;
-    res.set_header("Location", "http://127.0.0.1:1/elsewhere");
-    return;
-  }
+  if (AnsweredAsScripted(step, res)) return;
   const bool feishu = form == "feishu";
   const std::string codeField = feishu ? "code" : "errcode";
   const auto fail = [&](int code, const std::string& why) {
     Answer(res, 200, nlohmann::json{{codeField, code}, {feishu ? "msg" : "errmsg", why}}.dump());
   };
   const nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-  if (form == "plain") {
-    if (req.get_param_value("token") != kToken) return Answer(res, 403, "{}");
-    if (!body.is_object() || !body.contains("time") || !body["alerts"].is_array()) {
-      return Answer(res, 400, "{}");
-    }
-    std::string lines;
-    for (const auto& a : body["alerts"]) {
-      lines += a.value("account", "?") + " " +
-               (a["rating"].is_string() ? a["rating"].get<std::string>() : "-") + " " +
-               a.value("kind", "?") + " " + a.value("before", "?") + " " + a.value("after", "?") +
-               "\n";
-    }
-    Log(c, form, lines);
-    return Answer(res, 200, "{\"ok\":true}");
-  }
+  if (form == "plain") return Plain(c, req, body, res);
   std::string text;
   std::string timestamp, sign;
   if (form == "dingtalk" || form == "wecom") {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "web/https_post.h"
@@ -24,33 +25,61 @@ std::string WholeFile(const std::string& path, bool& ok) {
   return text;
 }
 
+// A new easy handle, libcurl set up once first; null when out of memory.
+CURL* NewHandle() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  return curl_easy_init();
+}
+
+// The system's store and the private CA of `caFile` together, as one PEM
+// blob: the default bundle's certificates, then the file's. No value when the
+// file cannot be read.
+std::optional<std::string> TrustedBundle(CURL* e, const std::string& caFile) {
+  bool ok = false;
+  const std::string ca = WholeFile(caFile, ok);
+  if (!ok) return std::nullopt;
+  std::string bundle;
+  char* defaultBundle = nullptr;
+  if (curl_easy_getinfo(e, CURLINFO_CAINFO, &defaultBundle) == CURLE_OK && defaultBundle) {
+    bundle = WholeFile(defaultBundle, ok) + "\n";
+  }
+  return bundle + ca;
+}
+
+// How a transfer that ended with `rc` went.
+HttpsReply::Outcome OutcomeOf(CURLcode rc) {
+  switch (rc) {
+    case CURLE_OK:
+      return HttpsReply::Outcome::Answered;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return HttpsReply::Outcome::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpsReply::Outcome::TimedOut;
+    default:
+      return HttpsReply::Outcome::Failed;
+  }
+}
+
 }  // namespace
 
 HttpsReply PostHttpsCurl(const HttpsRequest& request) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   HttpsReply reply;
-  CURL* e = curl_easy_init();
+  CURL* e = NewHandle();
   if (e == nullptr) {
     reply.error = "out of memory";
     return reply;
   }
-  // The system's store and the private CA together: the default bundle's
-  // certificates, then the file's, as one blob.
   std::string bundle;
   if (!request.caFile.empty()) {
-    bool ok = false;
-    const std::string ca = WholeFile(request.caFile, ok);
-    if (!ok) {
+    const std::optional<std::string> trusted = TrustedBundle(e, request.caFile);
+    if (!trusted) {
       curl_easy_cleanup(e);
       reply.error = "cannot read the CA file " + request.caFile;
       return reply;
     }
-    char* defaultBundle = nullptr;
-    if (curl_easy_getinfo(e, CURLINFO_CAINFO, &defaultBundle) == CURLE_OK && defaultBundle) {
-      bundle = WholeFile(defaultBundle, ok) + "\n";
-    }
-    bundle += ca;
+    bundle = *trusted;
   }
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
   char error[CURL_ERROR_SIZE] = "";
@@ -75,20 +104,10 @@ HttpsReply PostHttpsCurl(const HttpsRequest& request) {
   curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(e);
-  switch (rc) {
-    case CURLE_OK:
-      reply.outcome = HttpsReply::Outcome::Answered;
-      reply.status = static_cast<int>(status);
-      return reply;
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_COULDNT_RESOLVE_HOST:
-      reply.outcome = HttpsReply::Outcome::Refused;
-      break;
-    case CURLE_OPERATION_TIMEDOUT:
-      reply.outcome = HttpsReply::Outcome::TimedOut;
-      break;
-    default:
-      reply.outcome = HttpsReply::Outcome::Failed;
+  reply.outcome = OutcomeOf(rc);
+  if (rc == CURLE_OK) {
+    reply.status = static_cast<int>(status);
+    return reply;
   }
   reply.body.clear();
   reply.error = error[0] != '\0' ? error : curl_easy_strerror(rc);

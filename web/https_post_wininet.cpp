@@ -5,6 +5,7 @@
 // WinInet after windows.h, which it needs.
 #include <wininet.h>
 
+#include <optional>
 #include <string>
 
 #include "web/https_post.h"
@@ -59,10 +60,15 @@ HttpsReply Failure(DWORD error) {
   return r;
 }
 
-}  // namespace
-
-HttpsReply PostHttpsWinInet(const HttpsRequest& request) {
-  const std::wstring url = Wide(request.url);
+// Where a post to an https:// address goes: its host, port and object
+// (path and query); no value for any other address.
+struct Target {
+  std::wstring host;
+  INTERNET_PORT port = 0;
+  std::wstring object;
+};
+std::optional<Target> TargetOf(const std::string& address) {
+  const std::wstring url = Wide(address);
   wchar_t host[256] = L"";
   wchar_t path[4096] = L"";
   wchar_t extra[4096] = L"";
@@ -76,6 +82,28 @@ HttpsReply PostHttpsWinInet(const HttpsRequest& request) {
   parts.dwExtraInfoLength = static_cast<DWORD>(std::size(extra));
   if (!InternetCrackUrlW(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
       parts.nScheme != INTERNET_SCHEME_HTTPS) {
+    return std::nullopt;
+  }
+  return Target{host, parts.nPort, std::wstring(path[0] != L'\0' ? path : L"/") + extra};
+}
+
+// The answer's body, up to 1 MiB (a robot's answer is small); false when a
+// read fails.
+bool ReadBody(HINTERNET request, std::string& body) {
+  char buffer[8192];
+  for (;;) {
+    DWORD read = 0;
+    if (!InternetReadFile(request, buffer, sizeof buffer, &read)) return false;
+    if (read == 0 || body.size() > (1 << 20)) return true;
+    body.append(buffer, read);
+  }
+}
+
+}  // namespace
+
+HttpsReply PostHttpsWinInet(const HttpsRequest& request) {
+  const std::optional<Target> target = TargetOf(request.url);
+  if (!target) {
     HttpsReply r;
     r.error = "not an https:// address";
     return r;
@@ -87,15 +115,14 @@ HttpsReply PostHttpsWinInet(const HttpsRequest& request) {
   InternetSetOptionW(root.h, INTERNET_OPTION_CONNECT_TIMEOUT, &connectMs, sizeof connectMs);
   InternetSetOptionW(root.h, INTERNET_OPTION_SEND_TIMEOUT, &transferMs, sizeof transferMs);
   InternetSetOptionW(root.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &transferMs, sizeof transferMs);
-  Handle connection{
-      InternetConnectW(root.h, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0)};
+  Handle connection{InternetConnectW(root.h, target->host.c_str(), target->port, nullptr, nullptr,
+                                     INTERNET_SERVICE_HTTP, 0, 0)};
   if (connection.h == nullptr) return Failure(GetLastError());
-  const std::wstring target = std::wstring(path[0] != L'\0' ? path : L"/") + extra;
   const DWORD flags = INTERNET_FLAG_SECURE | INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_RELOAD |
                       INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_COOKIES |
                       INTERNET_FLAG_NO_UI | INTERNET_FLAG_PRAGMA_NOCACHE;
-  Handle post{
-      HttpOpenRequestW(connection.h, L"POST", target.c_str(), nullptr, nullptr, nullptr, flags, 0)};
+  Handle post{HttpOpenRequestW(connection.h, L"POST", target->object.c_str(), nullptr, nullptr,
+                               nullptr, flags, 0)};
   if (post.h == nullptr) return Failure(GetLastError());
   static constexpr wchar_t kHeaders[] = L"Content-Type: application/json; charset=utf-8\r\n";
   if (!HttpSendRequestW(post.h, kHeaders, static_cast<DWORD>(std::size(kHeaders) - 1),
@@ -110,14 +137,7 @@ HttpsReply PostHttpsWinInet(const HttpsRequest& request) {
                       nullptr)) {
     return Failure(GetLastError());
   }
-  char buffer[8192];
-  for (;;) {
-    DWORD read = 0;
-    if (!InternetReadFile(post.h, buffer, sizeof buffer, &read)) return Failure(GetLastError());
-    if (read == 0) break;
-    reply.body.append(buffer, read);
-    if (reply.body.size() > (1 << 20)) break;  // a robot's answer is small
-  }
+  if (!ReadBody(post.h, reply.body)) return Failure(GetLastError());
   reply.outcome = HttpsReply::Outcome::Answered;
   reply.status = static_cast<int>(status);
   return reply;

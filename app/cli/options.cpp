@@ -104,6 +104,27 @@ struct ArgumentsRead {
   std::optional<std::string> chart;
 };
 
+// Reads the --notify option at args[i] and moves `i` to its value; false
+// when args[i] is none of them. An error goes to `p.error`.
+bool ReadNotifyOption(std::span<const std::string> args, std::size_t& i, CliParse& p) {
+  CliOptions& o = p.options;
+  std::string& error = p.error;
+  if (auto v = OptionValue(args, i, "--notify", error)) {
+    ReceiverParse receiver = ParseReceiver(*v);
+    if (receiver.receiver) o.receivers.push_back(std::move(*receiver.receiver));
+    if (!receiver.receiver && error.empty()) error = "--notify: " + receiver.error;
+  } else if (auto v = OptionValue(args, i, "--notify-secret-file", error)) {
+    o.notifySecretFile = *v;
+    if (v->empty() && error.empty()) error = "--notify-secret-file needs a file name";
+  } else if (auto v = OptionValue(args, i, "--notify-ca", error)) {
+    o.notifyCa = *v;
+    if (v->empty() && error.empty()) error = "--notify-ca needs a file name";
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Reads the option at args[i] that takes a value, and moves `i` to its value;
 // false when args[i] is none of them. An error goes to `p.error`.
 bool ReadValueOption(std::span<const std::string> args, std::size_t& i, ArgumentsRead& read,
@@ -142,18 +163,8 @@ bool ReadValueOption(std::span<const std::string> args, std::size_t& i, Argument
     read.until = *v;
   } else if (auto v = OptionValue(args, i, "--connect-to", error)) {
     o.connectTo.push_back(*v);
-  } else if (auto v = OptionValue(args, i, "--notify", error)) {
-    ReceiverParse receiver = ParseReceiver(*v);
-    if (receiver.receiver) o.receivers.push_back(std::move(*receiver.receiver));
-    if (!receiver.receiver && error.empty()) error = "--notify: " + receiver.error;
-  } else if (auto v = OptionValue(args, i, "--notify-secret-file", error)) {
-    o.notifySecretFile = *v;
-    if (v->empty() && error.empty()) error = "--notify-secret-file needs a file name";
-  } else if (auto v = OptionValue(args, i, "--notify-ca", error)) {
-    o.notifyCa = *v;
-    if (v->empty() && error.empty()) error = "--notify-ca needs a file name";
   } else {
-    return false;
+    return ReadNotifyOption(args, i, p);
   }
   return true;
 }
