@@ -37,7 +37,11 @@ fi
 }
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'sqlite3-*' | head -n 1)
 [[ -n $src ]] || { echo "sqlite-windows: no source folder from apt-get source" >&2; exit 1; }
-(cd "$src" && ./configure >"$work/configure.log" 2>&1 && make sqlite3.c >"$work/make.log" 2>&1) || {
+# The amalgamation is made by programs built for this machine: with its own
+# compiler, whatever a cross build (CMake's configure) left in CC and the flags.
+native=(env -u CC -u CXX -u CPP -u CFLAGS -u CXXFLAGS -u CPPFLAGS -u LDFLAGS CC=cc)
+(cd "$src" && "${native[@]}" ./configure >"$work/configure.log" 2>&1 &&
+  "${native[@]}" make sqlite3.c >"$work/make.log" 2>&1) || {
   tail -n 20 "$work"/*.log >&2
   echo "sqlite-windows: making the amalgamation failed" >&2
   exit 1
