@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,5 +16,9 @@ std::filesystem::path PathOf(std::string_view utf8);
 
 // The UTF-8 name of `path`.
 std::string Utf8Of(const std::filesystem::path& path);
+
+// The bytes of the file named `utf8`; no value when it cannot be opened or
+// read (errno says why).
+std::optional<std::string> ReadWholeFile(std::string_view utf8);
 
 }  // namespace dsr

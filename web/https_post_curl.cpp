@@ -2,12 +2,11 @@
 // system's CA store and, with a CA file, that file too.
 #include <curl/curl.h>
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "text/file_name.h"
 #include "web/https_post.h"
 
 namespace dsr {
@@ -16,13 +15,6 @@ namespace {
 std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
   return size * count;
-}
-
-std::string WholeFile(const std::string& path, bool& ok) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ok = !in.bad() && in.is_open();
-  return text;
 }
 
 // A new easy handle, libcurl set up once first; null when out of memory.
@@ -36,15 +28,14 @@ CURL* NewHandle() {
 // blob: the default bundle's certificates, then the file's. No value when the
 // file cannot be read.
 std::optional<std::string> TrustedBundle(CURL* e, const std::string& caFile) {
-  bool ok = false;
-  const std::string ca = WholeFile(caFile, ok);
-  if (!ok) return std::nullopt;
+  const std::optional<std::string> ca = ReadWholeFile(caFile);
+  if (!ca) return std::nullopt;
   std::string bundle;
   char* defaultBundle = nullptr;
   if (curl_easy_getinfo(e, CURLINFO_CAINFO, &defaultBundle) == CURLE_OK && defaultBundle) {
-    bundle = WholeFile(defaultBundle, ok) + "\n";
+    bundle = ReadWholeFile(defaultBundle).value_or("") + "\n";
   }
-  return bundle + ca;
+  return bundle + *ca;
 }
 
 // How a transfer that ended with `rc` went.

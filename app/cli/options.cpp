@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <tuple>
 
 #include "chart/format.h"
@@ -69,15 +67,6 @@ std::vector<std::string> SplitAtCommas(std::string_view t) {
     if (comma == std::string_view::npos) return parts;
     t.remove_prefix(comma + 1);
   }
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(PathOf(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
 }
 
 // Sets the output form named `v`; an unknown one goes to `p.error`.
